@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// Small numeric pieces shared by the oscillators, the LFO, the filters and the synth's
+// signal path. All of it is allocation-free per-sample arithmetic.
+
+// Pitch offset in semitones to a frequency ratio; exactly 1 for 0 without calling pow.
+inline double semitonesToRatio(double semitones)
+{
+    return semitones == 0.0 ? 1.0 : std::pow(2.0, semitones / 12.0);
+}
+
+// Fast sine of 2*pi*phase for phase in [0, 1): a parabola refined by a second parabola.
+inline double parabolicSine(double phase)
+{
+    constexpr double kFourOverPiSquared = 0.40528470733153665;
+    constexpr double kFourOverPi = 1.2732395093040454;
+    constexpr double kRefine = 0.225;
+    const double h = 2.0 * M_PI * phase - M_PI;
+    const double y = kFourOverPiSquared * h * std::fabs(h) - kFourOverPi * h;
+    return y + kRefine * (y * std::fabs(y) - y);
+}
+
+// The filters' saturation curve: odd, slope 2/3 at 0, tends to +-0.5.
+inline float softSaturate(float x)
+{
+    return x / (std::fabs(2.0f * x) + 3.0f / (4.0f * x * x + 2.0f));
+}
+
+// Clip to +-limit, then scale so the limit maps to +-1.
+inline double clipNormalize(double x, double limit)
+{
+    return x >= 0.0 ? (x < limit ? x : limit) / limit : (x > -limit ? x : -limit) / limit;
+}
+
+// Uniform noise in [-1, 1] from the system's cryptographic generator (no shared C RNG state).
+double whiteNoise();
+
+// A seed for the pseudo-noise register in the range rand() gives (0..2^31-1), taken from
+// arc4random so the process-wide C generator is neither reseeded nor locked.
+unsigned pseudoNoiseSeed();
+
+// Advances the 29-bit pseudo-noise register and returns its value scaled to [-1, 1).
+inline double pseudoNoiseStep(unsigned& reg)
+{
+    const unsigned b = (reg ^ (reg >> 1) ^ (reg >> 27) ^ (reg >> 28)) & 1u;
+    reg = (reg >> 1) | (b << 28);
+    return static_cast<float>(reg) * 3.7252902984619140625e-09f - 1.0f; // 2^-28
+}
+
+// Frequency in Hz of a MIDI note; notes outside 0..127 read the nearest entry.
+constexpr int kNoteCount = 128;
+const float* noteFrequencyTable();
+inline float noteFrequency(int note)
+{
+    return noteFrequencyTable()[note < 0 ? 0 : (note >= kNoteCount ? kNoteCount - 1 : note)];
+}
+
+// Band-limited step residual tables (height-2 falling step): A is the windowed sinc over
+// +-2 lobes, B the bare main lobe. Built once on first use.
+constexpr int kResidualTableLength = 4096;
+const double* residualTableA();
+const double* residualTableB();
+
+// Correction to add near a discontinuity at phase 0/1; 0 away from it.
+double stepResidual(const double* table, bool risingEdge, bool nearestOnly, double tableLength,
+                    double phase, double increment, double height, double pointsPerSide);
