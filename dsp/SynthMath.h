@@ -64,6 +64,37 @@ constexpr int kResidualTableLength = 4096;
 const double* residualTableA();
 const double* residualTableB();
 
-// Correction to add near a discontinuity at phase 0/1; 0 away from it.
-double stepResidual(const double* table, bool risingEdge, bool nearestOnly, double tableLength,
-                    double phase, double increment, double height, double pointsPerSide);
+// Correction to add near a discontinuity at phase 0/1; 0 away from it. Expects phase in
+// [0, 1]; other phases, a zero or negative increment and 0 points read nothing and give 0.
+// Inline: the sawtooths call it every sample and it is 0 almost everywhere.
+inline double stepResidual(const double* table, bool risingEdge, bool nearestOnly,
+                           double tableLength, double phase, double increment, double height,
+                           double pointsPerSide)
+{
+    const int points = static_cast<int>(pointsPerSide);
+    const double span = points * increment;
+    // A zero increment would divide by zero below; there is no edge to smooth then anyway.
+    if (points <= 0 || !(span > 0.0))
+        return 0.0;
+    const double centre = tableLength / 2.0 - 1.0;
+    const auto length = static_cast<int>(tableLength);
+    float position;
+    if (phase > 1.0 - span && phase <= 1.0)
+        position = static_cast<float>(centre * ((phase - 1.0) / span + 1.0));
+    else if (phase >= 0.0 && phase < span)
+        position = static_cast<float>(centre + 1.0 + centre * phase / span);
+    else
+        return 0.0;
+    const auto i = static_cast<int>(position);
+    float value;
+    if (nearestOnly)
+        value = static_cast<float>(table[i]);
+    else
+    {
+        const float f = position - static_cast<float>(i);
+        // The last entry's neighbour wraps to the first (both are 0).
+        const int next = i + 1 < length ? i + 1 : 0;
+        value = (1.0f - f) * static_cast<float>(table[i]) + f * static_cast<float>(table[next]);
+    }
+    return (risingEdge ? value : -value) * height;
+}
