@@ -18,8 +18,14 @@ void* countedAlloc(std::size_t size)
 }
 } // namespace
 
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
+void* operator new(std::size_t size)
+{
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size)
+{
+    return countedAlloc(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (t_active > 0)
@@ -30,16 +36,37 @@ void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
 {
     return operator new(size, tag);
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 
 namespace korvane::test
 {
 
-AllocationCounter::AllocationCounter() : m_start(t_allocations) { ++t_active; }
-AllocationCounter::~AllocationCounter() { --t_active; }
-std::size_t AllocationCounter::count() const { return t_allocations - m_start; }
+AllocationCounter::AllocationCounter() : m_start(t_allocations)
+{
+    ++t_active;
+}
+AllocationCounter::~AllocationCounter()
+{
+    --t_active;
+}
+std::size_t AllocationCounter::count() const
+{
+    return t_allocations - m_start;
+}
 
 } // namespace korvane::test

@@ -142,8 +142,7 @@ std::vector<double> magnitudeSpectrum(const std::vector<double>& x, std::size_t 
     return mag;
 }
 
-double aliasEnergyDb(const std::vector<double>& x, double sampleRate, double f0,
-                     std::size_t from)
+double aliasEnergyDb(const std::vector<double>& x, double sampleRate, double f0, std::size_t from)
 {
     const auto mag = magnitudeSpectrum(x, from);
     const double binHz = sampleRate / (2.0 * static_cast<double>(mag.size()));
@@ -159,6 +158,9 @@ double aliasEnergyDb(const std::vector<double>& x, double sampleRate, double f0,
     return 10.0 * std::log10((elsewhere + 1e-30) / (onHarmonics + 1e-30));
 }
 
-double toDb(double linear) { return 20.0 * std::log10(std::max(linear, 1e-30)); }
+double toDb(double linear)
+{
+    return 20.0 * std::log10(std::max(linear, 1e-30));
+}
 
 } // namespace korvane::test

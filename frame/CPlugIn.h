@@ -1,0 +1,123 @@
+#pragma once
+
+#include "frame/CControlSpec.h"
+#include "frame/CControlSpecList.h"
+#include "frame/PlugInRecords.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The six results of the vector joystick mapping.
+struct JoystickMix
+{
+    double aWeight = 0.0;
+    double bWeight = 0.0;
+    double cWeight = 0.0;
+    double dWeight = 0.0;
+    double acMix = 0.0;
+    double bdMix = 0.0;
+};
+
+// Base of every instrument or effect the frame hosts: the control descriptors, the operations
+// the frame calls, and the run-time values it fills in. The frame knows nothing else of the
+// sound engine.
+class CPlugIn
+{
+public:
+    static constexpr uint32_t kJoystickXId = 32773;
+    static constexpr uint32_t kJoystickYId = 32774;
+    static constexpr int kButtonCount = 3;
+
+    CPlugIn();
+    CPlugIn(const CPlugIn&) = delete;
+    CPlugIn& operator=(const CPlugIn&) = delete;
+
+    // Virtual operations, in the order of their slots.
+    virtual ~CPlugIn();
+    // After m_sampleRate was written: sets up smoothing.
+    virtual bool prepareToRender();
+    virtual bool renderFrame(float* inFrame, float* outFrame, uint32_t numInChannels,
+                             uint32_t numOutChannels);
+    // Right after the frame wrote a control's bound variable.
+    virtual bool onControlChanged(int controlId);
+    virtual bool onCreated();
+    virtual bool onVectorJoystick(float aWeight, float bWeight, float cWeight, float dWeight,
+                                  float acMix, float bdMix);
+    // Never called; kept in the table.
+    virtual bool renderBuffer(float* input, float* output, uint32_t numInChannels,
+                              uint32_t numOutChannels, uint32_t numFrames);
+    virtual bool renderBlock(float** inputs, float** outputs, uint32_t numChannels,
+                             uint32_t numFrames);
+    virtual bool onNoteOn(uint32_t channel, uint32_t note, uint32_t velocity);
+    // allNotesOff asks to silence everything (note and velocity 0).
+    virtual bool onNoteOff(uint32_t channel, uint32_t note, uint32_t velocity, bool allNotesOff);
+    virtual bool onModWheel(uint32_t channel, uint32_t value);
+    virtual bool onPitchBend(uint32_t channel, int bend, float normalizedBend);
+    virtual bool onMidiClock();
+    virtual bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2);
+    // Called by a plug-in from its own constructor; must end with finishControls().
+    virtual bool buildControls();
+    virtual void onFrameworkMessage(int code, FrameworkMessage* msg);
+    // Offers a control change to the plug-in; it may add controls it wants changed in turn.
+    virtual bool collectControlUpdates(int controlId, ControlUpdate** list, bool loadingState,
+                                       float value);
+    virtual void releaseControlUpdates(ControlUpdate** list);
+    virtual void* onEditorMessage(EditorMessage* msg);
+    virtual bool onAuxInputFrame(AuxInputFrame* info);
+    // Never called; kept in the table.
+    virtual bool spareHook();
+
+    // Control access by list position; no effect (or 0) for an absent position.
+    void setNormalized(uint32_t position, bool immediate, float normalized);
+    void setPlain(uint32_t position, float value);
+    float getNormalized(uint32_t position) const;
+    float getPlain(uint32_t position) const;
+    const CControlSpec* controlAt(uint32_t position) const;
+
+    void setJoystickX(bool mode, float x);
+    void setJoystickY(bool mode, float y);
+    void getJoystick(float& x, float& y) const;
+
+    // Per frame, audio thread: feeds each control's automation queue into the control.
+    void applyQueuedAutomation();
+    // Per frame, audio thread: one step of every smoother.
+    void advanceSmoothing();
+
+    static JoystickMix computeJoystickMix(double x, double y, bool mode);
+
+    int m_sampleRate = 44100;
+    bool m_isSynth = false;
+    bool m_passAllMidi = false;
+    bool m_renderInBlocks = false;
+    std::string m_pluginName = "Name Not Set.";
+    bool m_hasEditor = false;
+    int m_knobMode = 0; // 0 circular, 1 relative circular, 2 linear, 3 host setting
+    int m_wantsAuxInput = 0;
+    int m_sampleAccurate = 0;
+    int m_automationGranularity = 0;
+    int m_infiniteTail = 0;
+    float m_latencySamples = 0.0f;
+    float m_tailTimeMs = 0.0f;
+    std::string m_buttonNames[kButtonCount] = {"B1", "B2", "B3"};
+    std::string m_presetNames[kFactoryProgramCount];
+    CControlSpec m_joystickX;
+    CControlSpec m_joystickY;
+    HostInfo m_hostInfo;
+    CControlSpecList m_controls;
+    uint32_t m_controlCount = 0;
+    CControlSpec** m_controlsByIndex = nullptr;
+    ExchangeRecord* m_exchangeTable = nullptr;
+
+protected:
+    // The last step of buildControls: derives the count, the position index, the exchange
+    // table and the joystick ids from m_controls.
+    void finishControls();
+
+private:
+    void notifyJoystick(bool mode);
+    void storeFloatOrDouble(CControlSpec& d, float v, bool viaSmoother);
+
+    // Positions of the smoothed controls, so the per-frame step skips the rest.
+    std::vector<uint32_t> m_smoothedPositions;
+};
