@@ -1,0 +1,33 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+// The voice amplifier: turns the mono voice into a stereo pair with a constant-power pan
+// and a gain from the amplifier envelope, the level in dB and the note's velocity.
+class CVoiceAmp
+{
+public:
+    // Derives m_dGain from the envelope input, the level and the velocity.
+    void update();
+
+    // Applies gain and pan to one sample.
+    void process(double in, double* outL, double* outR);
+
+    double m_dGain = 1.0;
+    unsigned int m_uVelocity = 127;
+    double m_dAmpControl = 1.0;
+    double m_dPanControl = 0.0;
+    double m_dAmp_dB = 0.0;
+    double m_dEGMod = 1.0;
+    double m_dPanMod = 0.0;
+};
+
+inline void CVoiceAmp::process(double in, double* outL, double* outR)
+{
+    constexpr double kQuarterPi = 0.7853981633974483; // pan -1..1 spans a quarter turn
+    const double pan = std::clamp(m_dPanControl + m_dPanMod, -1.0, 1.0);
+    const double angle = (pan + 1.0) * kQuarterPi;
+    *outL = std::clamp(std::cos(angle), 0.0, 1.0) * m_dAmpControl * in * m_dGain;
+    *outR = std::clamp(std::sin(angle), 0.0, 1.0) * m_dAmpControl * in * m_dGain;
+}
