@@ -1,0 +1,50 @@
+#pragma once
+
+#include "dsp/CFilter.h"
+#include "dsp/CVAOnePoleFilter.h"
+#include "dsp/SynthMath.h"
+
+// Four-pole transistor ladder: four trapezoidal one-pole stages in series with a global
+// feedback loop solved without a unit delay. Its six responses are mixes of the ladder
+// input and the four stage outputs, one row of weights per type.
+class CMoogLadderFilter final : public CFilter
+{
+public:
+    CMoogLadderFilter();
+
+    double processSample(double x) override;
+    void reset() override;
+    void setResonanceControl(double control) override;
+    void update() override;
+
+    CVAOnePoleFilter m_stage1;
+    CVAOnePoleFilter m_stage2;
+    CVAOnePoleFilter m_stage3;
+    CVAOnePoleFilter m_stage4;
+    double m_dResonanceGain = 0.0;
+    double m_dLoopGain = 0.0;
+    double m_dInputScale = 1.0;
+    // All 0 until the first update, so an untouched ladder is silent.
+    double m_dMixInput = 0.0;
+    double m_dMixStage1 = 0.0;
+    double m_dMixStage2 = 0.0;
+    double m_dMixStage3 = 0.0;
+    double m_dMixStage4 = 0.0;
+};
+
+inline double CMoogLadderFilter::processSample(double x)
+{
+    const double k = m_dResonanceGain;
+    const double sigma = m_stage1.feedbackOutput() + m_stage2.feedbackOutput() +
+                         m_stage3.feedbackOutput() + m_stage4.feedbackOutput();
+    double u = ((m_dAuxControl * k + 1.0) * x - k * sigma) * m_dInputScale;
+    if (m_uNonlinear == 1)
+        u = softSaturate(static_cast<float>(u * m_dSaturation * 0.75));
+
+    const double y1 = m_stage1.processSample(u);
+    const double y2 = m_stage2.processSample(y1);
+    const double y3 = m_stage3.processSample(y2);
+    const double y4 = m_stage4.processSample(y3);
+    return m_dMixInput * u + m_dMixStage1 * y1 + m_dMixStage2 * y2 + m_dMixStage3 * y3 +
+           m_dMixStage4 * y4;
+}
