@@ -1,0 +1,177 @@
+#pragma once
+
+#include "dsp/CAdsrEnvelope.h"
+#include "dsp/CDiodeLadderFilter.h"
+#include "dsp/CKThreeFiveFilter.h"
+#include "dsp/CLFO.h"
+#include "dsp/CMoogLadderFilter.h"
+#include "dsp/CQBLimitedOscillator.h"
+#include "dsp/CSEMFilter.h"
+#include "dsp/CStereoDelayFX.h"
+#include "dsp/CVoiceAmp.h"
+#include "frame/CPlugIn.h"
+#include "synth/CPresetBank.h"
+#include "synth/CQuorSynthControls.h"
+
+#include <array>
+#include <cstdint>
+
+class IMidiEventList;
+class IPresetNameField;
+
+// The monophonic three-oscillator synthesizer. It coordinates: the controls are plain data
+// (CQuorSynthControls), each DSP object owns its state, the bank file has its own class.
+class CQuorSynth final : public CPlugIn, public CQuorSynthControls
+{
+public:
+    static constexpr int kOscillatorCount = 3;
+    static constexpr int kSourceCount = 7; // NONE, LFO1, LFO2, ENV1, ENV2, VEL, MODW
+    static constexpr int kNoteLengthCount = 15;
+    static constexpr int kSemitoneOffsetCount = 25;
+    static constexpr int kClipTableSize = 31;
+    static constexpr int kFilterClipTableSize = 41;
+    static constexpr int kSendTableSize = 21;
+    static constexpr int kPitchClassCount = 12;
+
+    CQuorSynth();
+    ~CQuorSynth() override;
+
+    bool prepareToRender() override;
+    bool renderFrame(float* inFrame, float* outFrame, uint32_t numInChannels,
+                     uint32_t numOutChannels) override;
+    bool onControlChanged(int controlId) override;
+    bool onCreated() override;
+    bool onVectorJoystick(float aWeight, float bWeight, float cWeight, float dWeight, float acMix,
+                          float bdMix) override;
+    bool renderBuffer(float* input, float* output, uint32_t numInChannels, uint32_t numOutChannels,
+                      uint32_t numFrames) override;
+    bool renderBlock(float** inputs, float** outputs, uint32_t numChannels,
+                     uint32_t numFrames) override;
+    bool onNoteOn(uint32_t channel, uint32_t note, uint32_t velocity) override;
+    bool onNoteOff(uint32_t channel, uint32_t note, uint32_t velocity, bool allNotesOff) override;
+    bool onModWheel(uint32_t channel, uint32_t value) override;
+    bool onPitchBend(uint32_t channel, int bend, float normalizedBend) override;
+    bool onMidiClock() override;
+    bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2) override;
+    bool buildControls() override;
+    void onFrameworkMessage(int code, FrameworkMessage* msg) override;
+    bool collectControlUpdates(int controlId, ControlUpdate** list, bool loadingState,
+                               float value) override;
+    void* onEditorMessage(EditorMessage* msg) override;
+
+    // Bank file operation modes.
+    enum BankMode
+    {
+        kBankLoad = 0,
+        kBankSave = 1,
+        kBankReinitialise = 2,
+    };
+
+    // DSP objects, owned.
+    CQBLimitedOscillator* m_pOsc1 = nullptr;
+    CQBLimitedOscillator* m_pOsc2 = nullptr;
+    CQBLimitedOscillator* m_pOsc3 = nullptr;
+    CLFO* m_pLFO1 = nullptr;
+    CLFO* m_pLFO2 = nullptr;
+    CAdsrEnvelope* m_pAmpEnvelope = nullptr;
+    CAdsrEnvelope* m_pFilterEnvelope = nullptr;
+    CVoiceAmp* m_pVoiceAmp = nullptr;
+    CSEMFilter m_semFilter;
+    CMoogLadderFilter m_moogFilterA;
+    CDiodeLadderFilter m_diodeFilter;
+    CKThreeFiveFilter m_k35Filter;
+    CMoogLadderFilter m_moogFilterB;
+    CFilter* m_pFilter1 = &m_semFilter;
+    CFilter* m_pFilter2 = &m_moogFilterB;
+    CStereoDelayFX m_stereoDelay;
+    IMidiEventList* m_pMidiEvents = nullptr;
+
+    // Note state.
+    double m_velocity = 0.75;
+    int m_lastNote = 0;
+    double m_modWheel = 0.001;
+    double* m_pModWheel = &m_modWheel;
+    int m_midiChannel = 16; // 16: every channel
+
+    // Modulation.
+    double m_modSources[kSourceCount] = {};
+    double m_ampEnvelopeIntensity = 1.0;
+    uint32_t m_lfo1Mode = 0;
+    uint32_t m_lfo2Mode = 0;
+
+    // Tempo and tables.
+    float m_tempoBpm = 60.0f;
+    float m_lastTempoBpm = 120.0f;
+    float m_noteLengthBeats[kNoteLengthCount] = {};
+    double m_clipThresholds[kOscillatorCount] = {1.0, 1.0, 1.0};
+    double m_clipTable[kClipTableSize] = {};
+    double m_filterClipThresholds[kFilterClipTableSize] = {};
+    double m_filterClipGains[kFilterClipTableSize] = {};
+    double m_sendToFilter1[kSendTableSize] = {};
+    double m_sendToFilter2[kSendTableSize] = {};
+    int m_semitoneOffsets[kSemitoneOffsetCount] = {};
+    int m_pitchClasses[128] = {};
+    int m_chordIntervalsOsc2[kPitchClassCount] = {};
+    int m_chordIntervalsOsc3[kPitchClassCount] = {};
+    double m_filter1Aux = 0.0;
+
+    // Presets: the records, the file path and its usable flag live in the bank.
+    CPresetBank m_presetBank;
+    IPresetNameField* m_pPresetNameField = nullptr;
+    float m_presetStepCount = 0.0f;
+
+    // Signal values kept between frames.
+    double m_lfoOut[2] = {};
+    double m_envOut[2] = {};
+    double m_oscOut[kOscillatorCount] = {};
+    double m_filterIn[2] = {};
+    double m_routedOut = 0.0;
+    double m_ampOut[2] = {};
+
+private:
+    // The per-oscillator controls, so the three oscillators run through one loop.
+    struct OscillatorControls
+    {
+        CQBLimitedOscillator* osc;
+        const double* level;
+        const uint32_t* waveform;
+        const float* cents; // null for oscillator 1
+        const uint32_t* pitchSource;
+        const double* pitchAmount;
+        const uint32_t* levelSource;
+        const double* levelAmount;
+        const uint32_t* foldSource;
+        const double* foldAmount;
+        const int32_t* dist;
+        const uint32_t* filterMix;
+        const double* foldback;
+    };
+
+    void updateSynthParameters();
+    void assignOscillatorNotes();
+    void selectFilter1Model();
+    void selectFilter2Model();
+    void bankFileOperation(int mode);
+    void updateLfoSettings();
+    void setLfoBaseFrequencies();
+    void retuneOscillator(CQBLimitedOscillator& osc, int note);
+    void copyChordTables(int controlId);
+    void showPresetName();
+    void renderVoice(double levels[kOscillatorCount]);
+    double postClip(double v) const;
+    int recordIndex() const;
+    static ControlUpdate* appendUpdate(ControlUpdate** list, ControlUpdate* tail, int id,
+                                       float value);
+
+    double source(uint32_t selector) const
+    {
+        return selector < kSourceCount ? m_modSources[selector] : 0.0;
+    }
+    bool channelAccepted(uint32_t channel) const
+    {
+        return m_midiChannel == 16 || static_cast<int>(channel) == m_midiChannel;
+    }
+
+    std::array<OscillatorControls, kOscillatorCount> m_osc;
+    std::array<CFilter*, 5> m_filters;
+};

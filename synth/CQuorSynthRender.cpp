@@ -1,0 +1,251 @@
+// The per-frame signal path: events, modulation, oscillators with FM and clipping, the two
+// filter slots in their routing, the amplifier, the stereo delay and the volume.
+#include "synth/CQuorSynth.h"
+
+#include "dsp/SynthMath.h"
+#include "frame/IMidiEventList.h"
+#include "synth/TableEntry.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr double kCutoffModSemitones = 46.88187993646568; // full-depth cutoff modulation
+constexpr double kFilterInputScale = 0.33;                // three oscillators into one filter
+constexpr double kUnclippedThreshold = 0.99;              // Dist 0 leaves the oscillator alone
+constexpr double kMinClipThreshold = 0.00001;             // the clip amount control's minimum
+constexpr double kMinOsc1Level = 0.001;                   // the oscillator-1 level's minimum
+constexpr uint32_t kDelayOff = 1;
+
+// Modulation source indexes.
+enum Source : uint32_t
+{
+    kNone = 0,
+    kLfo1 = 1,
+    kLfo2 = 2,
+    kEnv1 = 3,
+    kEnv2 = 4,
+    kVelocity = 5,
+    kModWheel = 6,
+};
+
+// Filter routings.
+enum Routing : uint32_t
+{
+    kF1 = 0,
+    kF2 = 1,
+    kF2F1 = 2,
+    kF1F2 = 3,
+    kParallel = 4,
+};
+
+} // namespace
+
+double CQuorSynth::postClip(double v) const
+{
+    if (m_FilteDis < 2)
+        return v;
+    return clipNormalize(tableEntry(m_filterClipGains, m_FilteDis) * v,
+                         tableEntry(m_filterClipThresholds, m_FilteDis));
+}
+
+void CQuorSynth::renderVoice(double levels[kOscillatorCount])
+{
+    m_lfoOut[0] = m_pLFO1->render(nullptr);
+    m_lfoOut[1] = m_pLFO2->render(nullptr);
+    m_envOut[0] = m_pAmpEnvelope->render();
+    m_envOut[1] = m_pFilterEnvelope->render();
+
+    // Sources, then every destination's value.
+    m_modSources[kLfo1] = m_lfoOut[0] * 0.5 + 0.5;
+    m_modSources[kLfo2] = m_lfoOut[1] * 0.5 + 0.5;
+    m_modSources[kEnv1] = m_envOut[0];
+    m_modSources[kEnv2] = m_envOut[1];
+    m_modSources[kVelocity] = m_velocity;
+    m_modSources[kModWheel] = *m_pModWheel;
+
+    double levelMod[kOscillatorCount];
+    for (int k = 0; k < kOscillatorCount; ++k)
+    {
+        const auto& o = m_osc[k];
+        levelMod[k] = *o.levelAmount * source(*o.levelSource);
+        if (*o.pitchAmount > 0.0 && *o.pitchSource != kNone)
+            o.osc->m_dPitchMod = *o.pitchAmount * source(*o.pitchSource);
+    }
+    const double pwmValue = 2.0 * m_PWMmamount * source(m_PWMmodsc) - 1.0;
+    const double clipValue = std::max(m_Dismamount * source(m_distoM), kMinClipThreshold);
+    const double filter1Value = m_Filt1mamount * source(m_FILT1modsc);
+    const double filter2Value = m_Filt2mamount * source(m_FILT2modsc);
+
+    if (m_PWMmodsc != kNone || m_PITmodsc != kNone || m_PITModsc2 != kNone || m_PITModsc3 != kNone)
+        for (const auto& o : m_osc)
+            o.osc->update();
+    for (const auto& o : m_osc)
+        if (*o.foldSource != kNone)
+            o.osc->m_dFoldThreshold = *o.foldAmount * source(*o.foldSource);
+
+    // The filter envelope into both slots, then the amplifier envelope.
+    m_pFilter1->m_dCutoffMod = m_envOut[1] * kCutoffModSemitones * m_FilterEnv1;
+    m_pFilter1->update();
+    m_pFilter2->m_dCutoffMod = m_envOut[1] * kCutoffModSemitones * m_FilterEnv2;
+    m_pFilter2->update();
+    m_pVoiceAmp->m_dEGMod = m_envOut[0] * m_ampEnvelopeIntensity;
+    m_pVoiceAmp->update();
+
+    // Oscillators with FM: oscillator 1 is always a carrier; 2 and 3 take their FM source.
+    const auto levelled = [&](int k, double v)
+    {
+        v *= levels[k];
+        return *m_osc[k].levelSource != kNone ? v * levelMod[k] : v;
+    };
+    m_oscOut[0] = levelled(0, m_pOsc1->render(nullptr));
+    const uint32_t fmSource[kOscillatorCount] = {0, m_OSC2FMFLOW, m_OSC3FMFLOW};
+    const float fmRatio[kOscillatorCount] = {1.0f, m_FM2RATIO, m_FM3RATIO};
+    for (int k = 1; k < kOscillatorCount; ++k)
+    {
+        if (fmSource[k] != 0)
+            continue;
+        m_oscOut[k] = levelled(k, m_osc[k].osc->render(nullptr));
+        m_osc[k].osc->m_dFreqRatio = 1.0;
+        m_osc[k].osc->m_dPhaseModInput = 0.0;
+    }
+    for (int k = 1; k < kOscillatorCount; ++k)
+    {
+        const uint32_t s = fmSource[k];
+        if (s == 0)
+            continue;
+        CQBLimitedOscillator& osc = *m_osc[k].osc;
+        osc.m_dFreqRatio = fmRatio[k];
+        if (s <= kOscillatorCount)
+        {
+            // A self-modulating oscillator renders an extra sample as its own modulator.
+            const int modulator = static_cast<int>(s) - 1;
+            const double m = modulator == k ? osc.render(nullptr) : m_oscOut[modulator];
+            osc.m_dPhaseModInput = m * levels[k];
+        }
+        m_oscOut[k] = levelled(k, osc.render(nullptr));
+    }
+
+    for (int k = 0; k < kOscillatorCount; ++k)
+    {
+        const double threshold = m_clipThresholds[k];
+        if (threshold < kUnclippedThreshold)
+            m_oscOut[k] =
+                clipNormalize(m_oscOut[k], m_distoM != kNone ? clipValue : threshold) * levels[k];
+    }
+
+    // Pulse width and filter-1 modulation take effect from here on.
+    for (const auto& o : m_osc)
+        o.osc->m_dPwmInput = m_PWMmamount > 0.0 ? pwmValue : 0.0;
+    if (m_Filt1mamount > 0.0)
+    {
+        m_pFilter1->m_dCutoffMod = filter1Value * kCutoffModSemitones;
+        m_pFilter1->update();
+    }
+    if (m_Filt2mamount > 0.0)
+    {
+        m_pFilter2->m_dCutoffMod = filter2Value * kCutoffModSemitones;
+        m_pFilter2->update();
+    }
+
+    m_filterIn[0] = m_filterIn[1] = 0.0;
+    for (int k = 0; k < kOscillatorCount; ++k)
+    {
+        const double scaled = m_oscOut[k] * kFilterInputScale * m_velocity;
+        m_filterIn[0] += tableEntry(m_sendToFilter1, *m_osc[k].filterMix) * scaled;
+        m_filterIn[1] += tableEntry(m_sendToFilter2, *m_osc[k].filterMix) * scaled;
+    }
+
+    switch (m_SeriesParralell)
+    {
+    case kF1:
+        m_routedOut = postClip(m_pFilter1->processSample(m_filterIn[0] * m_F1lev));
+        break;
+    case kF2:
+        m_routedOut = m_pFilter2->processSample(m_filterIn[1] * m_F2lev);
+        break;
+    case kF2F1:
+    {
+        const double a = m_pFilter2->processSample(m_filterIn[1] * m_F2lev);
+        m_routedOut = postClip(m_pFilter1->processSample(a * m_F1lev));
+        break;
+    }
+    case kF1F2:
+    {
+        const double a = postClip(m_pFilter1->processSample(m_filterIn[0] * m_F1lev));
+        m_routedOut = m_pFilter2->processSample(a * m_F2lev);
+        break;
+    }
+    case kParallel:
+    {
+        const double a = postClip(m_pFilter1->processSample(m_filterIn[0] * m_F1lev));
+        const double b = m_pFilter2->processSample(m_filterIn[1] * m_F2lev);
+        m_routedOut = (a + b) * 0.5;
+        break;
+    }
+    default:
+        break; // not a routing: hold the last output
+    }
+
+    m_pVoiceAmp->process(m_routedOut, &m_ampOut[0], &m_ampOut[1]);
+
+    if (m_pAmpEnvelope->m_uState == CAdsrEnvelope::kOff)
+    {
+        for (const auto& o : m_osc)
+            o.osc->stop();
+        m_pLFO1->stop();
+        m_pLFO2->stop();
+    }
+}
+
+bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uint32_t numFrames)
+{
+    // Levels hold for the whole block; oscillator 1 never drops to 0 (its control's minimum).
+    double levels[kOscillatorCount] = {std::max(m_Osc1lev, kMinOsc1Level), m_Osc2lev, m_Osc3lev};
+    updateLfoSettings();
+    if (numFrames < 1 || !outputs || !outputs[0])
+        return true;
+    float* left = outputs[0];
+    float* right = numChannels > 1 ? outputs[1] : nullptr;
+
+    for (uint32_t i = 0; i < numFrames; ++i)
+    {
+        if (m_tempoBpm != m_lastTempoBpm)
+        {
+            m_tempoBpm = static_cast<float>(m_hostInfo.tempoBpm);
+            setLfoBaseFrequencies(); // effective from the next block's update
+            m_lastTempoBpm = m_tempoBpm;
+        }
+        if (m_pMidiEvents)
+            m_pMidiEvents->fireMidiEvents(i);
+        applyQueuedAutomation();
+        advanceSmoothing();
+
+        if (m_pOsc1->m_bRunning)
+        {
+            renderVoice(levels);
+        }
+        else
+        {
+            m_ampOut[0] = m_ampOut[1] = 0.0;
+        }
+
+        double outLeft = m_ampOut[0];
+        double outRight = m_ampOut[1];
+        if (m_delaymode != kDelayOff)
+        {
+            m_stereoDelay.m_dDelay_ms = m_delay_sm;
+            m_stereoDelay.m_dFeedback_pct = m_delayfeedback;
+            m_stereoDelay.m_dDelayRatio = m_DELAYRATIO;
+            m_stereoDelay.m_dWetMix = m_wetlevel;
+            m_stereoDelay.m_uDelayMode = m_delaymode;
+            m_stereoDelay.updateDelays();
+            m_stereoDelay.process(&m_ampOut[0], &m_ampOut[1], &outLeft, &outRight);
+        }
+        left[i] = static_cast<float>(outLeft * m_dVolume_dB);
+        if (right)
+            right[i] = static_cast<float>(m_dVolume_dB * outRight);
+        m_lastTempoBpm = static_cast<float>(m_hostInfo.tempoBpm);
+    }
+    return true;
+}

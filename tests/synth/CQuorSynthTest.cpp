@@ -1,0 +1,668 @@
+#include "SynthFixture.h"
+
+#include "support/AllocationCounter.h"
+#include "support/Measure.h"
+
+#include <cmath>
+
+namespace
+{
+namespace Id = QuorControlId;
+using korvane::test::AllocationCounter;
+using korvane::test::peak;
+using korvane::test::rms;
+using korvane::test::toDb;
+using korvane::test::zeroCrossingHz;
+
+double noteHz(int note)
+{
+    return 440.0 * std::pow(2.0, (note - 69) / 12.0);
+}
+
+double rmsOf(const std::vector<double>& x, std::size_t from, std::size_t to)
+{
+    return rms(std::vector<double>(x.begin() + from, x.begin() + to));
+}
+
+// ---- Construction ------------------------------------------------------------------------
+
+using CQuorSynthConstructionTest = SynthFixture;
+
+TEST_F(CQuorSynthConstructionTest, PublishesItsControlsAndFrameSettings)
+{
+    EXPECT_EQ(synth->m_controlCount, 123u);
+    const CControlSpec* load = synth->controlAt(117);
+    ASSERT_NE(load, nullptr);
+    EXPECT_EQ(load->id, 45u) << "host parameter 117 is the load button";
+    EXPECT_EQ(load->kind, 102u);
+    EXPECT_EQ(synth->m_pluginName, "quorA");
+    EXPECT_TRUE(synth->m_isSynth && synth->m_renderInBlocks && synth->m_hasEditor);
+    EXPECT_EQ(synth->m_knobMode, 2);
+    EXPECT_EQ(synth->m_buttonNames[0], "R");
+    EXPECT_EQ(synth->m_buttonNames[2], "D");
+    EXPECT_EQ(synth->m_presetNames[0], "Factory Preset");
+    EXPECT_TRUE(synth->m_presetNames[1].empty());
+    EXPECT_EQ(synth->m_joystickX.exchangeIndex, 123);
+    EXPECT_EQ(synth->m_joystickY.exchangeIndex, 124);
+    EXPECT_TRUE(synth->m_joystickX.joystickMode);
+
+    EXPECT_TRUE(synth->buildControls());
+    EXPECT_EQ(synth->m_controls.count(), 123u) << "a second build adds nothing";
+}
+
+TEST_F(CQuorSynthConstructionTest, MembersHoldTheirDefaults)
+{
+    EXPECT_EQ(synth->m_Chordmodestartnote, 3);
+    EXPECT_EQ(synth->m_cents2, 2.5f);
+    EXPECT_EQ(synth->m_cents3, 5.25f);
+    EXPECT_EQ(synth->m_PresetNumber, 1);
+    EXPECT_EQ(synth->m_FilteDis, 1);
+    EXPECT_EQ(synth->m_delay_sm, 500.0);
+    EXPECT_EQ(synth->m_dVolume_dB, 0.75);
+    for (uint32_t position = 0; position < synth->m_controlCount; ++position)
+    {
+        const QuorControlRow& row = quorControlRows()[position];
+        SCOPED_TRACE(row.variableName);
+        EXPECT_FLOAT_EQ(synth->getPlain(position), static_cast<float>(row.defaultValue));
+    }
+}
+
+TEST_F(CQuorSynthConstructionTest, ControlValuesReachTheDspObjectsAtPreparation)
+{
+    EXPECT_EQ(synth->m_pFilter1->m_dCutoffControl, 10000.0) << "the filter's own default";
+    prepare();
+    EXPECT_DOUBLE_EQ(synth->m_pFilter1->m_dCutoffControl, 4500.0);
+    EXPECT_DOUBLE_EQ(synth->m_pFilter2->m_dCutoffControl, 4500.0);
+}
+
+// ---- Silence and the voice's end -----------------------------------------------------------
+
+using CQuorSynthVoiceTest = SynthFixture;
+
+TEST_F(CQuorSynthVoiceTest, SilentBeforeAnyNote)
+{
+    prepare();
+    std::vector<double> right;
+    const auto left = render(44100, &right);
+    EXPECT_EQ(peak(left), 0.0);
+    EXPECT_EQ(peak(right), 0.0);
+}
+
+TEST_F(CQuorSynthVoiceTest, EndsInExactSilenceAfterRelease)
+{
+    prepare();
+    set(Id::m_delaymode, 1);
+    set(Id::m_dReleaseTime_mSec, 20);
+    synth->onNoteOn(0, 60, 100);
+    const auto held = render(4410);
+    EXPECT_GT(rms(held, 2205), 0.01);
+    synth->onNoteOff(0, 60, 0, false);
+    const auto tail = render(44100);
+    EXPECT_FALSE(synth->m_pOsc1->m_bRunning);
+    EXPECT_EQ(peak(tail, 22050), 0.0) << "no residue once the voice stopped";
+}
+
+TEST_F(CQuorSynthVoiceTest, DelayEchoesFollowTheVoice)
+{
+    prepare();
+    set(Id::m_delay_sm, 100);
+    set(Id::m_delayfeedback, 0);
+    set(Id::m_wetlevel, 0.5);
+    set(Id::m_dAttackTime_mSec, 0);
+    set(Id::m_dReleaseTime_mSec, 1);
+    synth->onNoteOn(0, 69, 127);
+    render(441); // 10 ms of sound
+    synth->onNoteOff(0, 69, 0, true);
+    const auto out = render(22050);
+    ASSERT_FALSE(synth->m_pOsc1->m_bRunning);
+    // The echo of the 10 ms burst arrives 100 ms after it started.
+    const double echo = rmsOf(out, 4410 - 441, 4410);
+    const double gap = rmsOf(out, 2205, 3528);
+    EXPECT_LT(gap, 1e-6);
+    EXPECT_GT(echo, 1e-3);
+    EXPECT_LT(rmsOf(out, 8820, 22050), 1e-6) << "no feedback: a single echo";
+}
+
+TEST_F(CQuorSynthVoiceTest, LastNotePriorityAndReleaseOfAnEarlierNote)
+{
+    prepare();
+    cleanPatch();
+    solo(0);
+    set(Id::m_dReleaseTime_mSec, 5);
+    synth->onNoteOn(0, 57, 100); // A
+    render(4410);
+    synth->onNoteOn(0, 64, 100); // B
+    render(4410);
+    synth->onNoteOff(0, 57, 0, false); // release A: B keeps sounding
+    const auto stillB = render(22050);
+    EXPECT_TRUE(synth->m_pOsc1->m_bRunning);
+    EXPECT_NEAR(zeroCrossingHz(stillB, 44100), noteHz(64), 0.5);
+    EXPECT_EQ(synth->m_pFilterEnvelope->m_uState, CAdsrEnvelope::kRelease);
+    synth->onNoteOff(0, 64, 0, false);
+    const auto after = render(22050);
+    EXPECT_FALSE(synth->m_pOsc1->m_bRunning);
+    EXPECT_EQ(peak(after, 11025), 0.0);
+}
+
+TEST_F(CQuorSynthVoiceTest, AllNotesOffReleasesWhateverSounds)
+{
+    prepare();
+    set(Id::m_delaymode, 1);
+    set(Id::m_dReleaseTime_mSec, 5);
+    synth->onNoteOn(0, 60, 100);
+    render(2000);
+    synth->onNoteOff(0, 0, 0, true);
+    render(22050);
+    EXPECT_FALSE(synth->m_pOsc1->m_bRunning);
+}
+
+TEST_F(CQuorSynthVoiceTest, RightChannelMayBeMissing)
+{
+    prepare();
+    synth->onNoteOn(0, 60, 100);
+    std::vector<float> left(256);
+    float* outputs[2] = {left.data(), nullptr};
+    EXPECT_TRUE(synth->renderBlock(nullptr, outputs, 2, 256));
+    EXPECT_TRUE(synth->renderBlock(nullptr, outputs, 1, 256));
+    EXPECT_GT(std::fabs(left[255]), 0.0f);
+}
+
+// ---- Pitch ----------------------------------------------------------------------------------
+
+using CQuorSynthPitchTest = SynthFixture;
+
+TEST_F(CQuorSynthPitchTest, NoteSoundsAtItsPitch)
+{
+    for (int sampleRate : {44100, 96000})
+        for (int note : {45, 57, 69, 81})
+        {
+            SCOPED_TRACE(::testing::Message() << "note " << note << " at " << sampleRate);
+            fresh();
+            prepare(sampleRate);
+            cleanPatch();
+            solo(0);
+            synth->onNoteOn(0, note, 100);
+            const auto out = render(sampleRate);
+            EXPECT_NEAR(zeroCrossingHz(out, sampleRate, sampleRate / 4), noteHz(note),
+                        noteHz(note) * 1e-3);
+        }
+}
+
+TEST_F(CQuorSynthPitchTest, PitchBendMovesOneSemitone)
+{
+    prepare();
+    cleanPatch();
+    solo(0);
+    synth->onNoteOn(0, 57, 100);
+    render(4410);
+    synth->onPitchBend(0, 8191, 1.0f);
+    EXPECT_NEAR(zeroCrossingHz(render(44100), 44100), noteHz(58), 0.2);
+    synth->onPitchBend(0, -8192, -1.0f);
+    EXPECT_NEAR(zeroCrossingHz(render(44100), 44100), noteHz(56), 0.2);
+}
+
+TEST_F(CQuorSynthPitchTest, NormalModeSemitoneOffsets)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t osc2sem, osc3sem;
+        int played;
+        int expected[3];
+    } cases[] = {
+        {"fifth above and octave below", 19, 0, 60, {60, 67, 48}},
+        {"unison and octave above", 12, 24, 45, {45, 45, 57}},
+    };
+    for (const auto& c : cases)
+        for (int k = 0; k < 3; ++k)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", oscillator " << k + 1);
+            fresh();
+            prepare();
+            cleanPatch();
+            set(Id::m_osc2sem, c.osc2sem);
+            set(Id::m_osc3sem, c.osc3sem);
+            solo(k);
+            synth->onNoteOn(0, c.played, 100);
+            const auto out = render(44100);
+            EXPECT_NEAR(zeroCrossingHz(out, 44100, 11025), noteHz(c.expected[k]),
+                        noteHz(c.expected[k]) * 2e-3);
+        }
+}
+
+TEST_F(CQuorSynthPitchTest, ChordModeWindowTranspositionAndIntervals)
+{
+    const struct
+    {
+        const char* name;
+        int chordtone;
+        int played;
+        int expected[3];
+    } cases[] = {
+        {"E2 in the window", 0, 40, {40, 44, 47}},
+        {"below the window", 0, 35, {35, 35, 35}},
+        {"above the window", 0, 60, {60, 60, 60}},
+        {"transposed an octave down", -12, 40, {40, 32, 35}},
+        {"C in the window uses C's intervals", 0, 48, {48, 50, 53}},
+    };
+    for (const auto& c : cases)
+        for (int k = 0; k < 3; ++k)
+        {
+            SCOPED_TRACE(::testing::Message() << c.name << ", oscillator " << k + 1);
+            fresh();
+            prepare();
+            cleanPatch();
+            set(Id::m_chordmode, 1);
+            set(Id::m_chordtone, c.chordtone);
+            set(Id::n_Enoteosc2, 4);
+            set(Id::n_Enoteosc3, 7);
+            set(Id::n_Cnoteosc2, 2);
+            set(Id::n_Cnoteosc3, 5);
+            solo(k);
+            synth->onNoteOn(0, c.played, 100);
+            const auto out = render(44100);
+            EXPECT_NEAR(zeroCrossingHz(out, 44100, 11025), noteHz(c.expected[k]),
+                        noteHz(c.expected[k]) * 2e-3);
+        }
+}
+
+TEST_F(CQuorSynthPitchTest, SilentChordOscillatorsKeepTheirNotes)
+{
+    prepare();
+    cleanPatch();
+    set(Id::m_Osc2lev, 0);
+    set(Id::m_Osc3lev, 0);
+    synth->onNoteOn(0, 60, 100);
+    const unsigned before2 = synth->m_pOsc2->m_uMidiNote;
+    synth->onNoteOn(0, 72, 100);
+    EXPECT_EQ(synth->m_pOsc1->m_uMidiNote, 72u);
+    EXPECT_EQ(synth->m_pOsc2->m_uMidiNote, before2);
+}
+
+TEST_F(CQuorSynthPitchTest, OutOfRangeNotesStayFinite)
+{
+    prepare();
+    set(Id::m_chordmode, 1);
+    set(Id::m_chordtone, 24);
+    set(Id::m_Chordmodestartnote, 6);
+    set(Id::n_Cnoteosc2, 12);
+    synth->onNoteOn(0, 127, 127);
+    auto out = render(4410);
+    synth->onNoteOn(0, 500, 127);
+    const auto more = render(4410);
+    out.insert(out.end(), more.begin(), more.end());
+    for (double v : out)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+// ---- Routing and clipping ---------------------------------------------------------------------
+
+using CQuorSynthRoutingTest = SynthFixture;
+
+TEST_F(CQuorSynthRoutingTest, MixStepsSendEachOscillatorToItsFilter)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t routing;
+        uint32_t mixStep;
+        bool audible;
+    } cases[] = {
+        {"F1, all to filter 2", 0, 20, false},
+        {"F1, all to filter 1", 0, 0, true},
+        {"F2, all to filter 1", 1, 0, false},
+        {"F2, all to filter 2", 1, 20, true},
+        {"F2F1 reads filter 2's input", 2, 0, false},
+        {"F1F2 reads filter 1's input", 3, 20, false},
+        {"P hears both", 4, 10, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fresh();
+        prepare();
+        cleanPatch();
+        set(Id::m_SeriesParralell, c.routing);
+        for (int id : {Id::m_OSC1FR, Id::m_OSC2FR, Id::m_OSC3FR})
+            set(id, c.mixStep);
+        synth->onNoteOn(0, 60, 100);
+        const double level = rms(render(22050), 11025);
+        if (c.audible)
+            EXPECT_GT(level, 0.01);
+        else
+            EXPECT_EQ(level, 0.0);
+    }
+}
+
+TEST_F(CQuorSynthRoutingTest, ParallelIsTheAverageOfTheTwoSlots)
+{
+    std::vector<double> outputs[3];
+    const uint32_t routings[3] = {0, 1, 4}; // F1, F2, P
+    for (int r = 0; r < 3; ++r)
+    {
+        fresh();
+        prepare();
+        set(Id::m_delaymode, 1);
+        set(Id::m_fFilterM1, 5); // ladder low-pass 4 in both slots
+        set(Id::m_Moogtype, 1);
+        set(Id::m_dFcControl2, 100);
+        set(Id::m_OSC1FR, 10);
+        set(Id::m_OSC2FR, 10);
+        set(Id::m_OSC3FR, 10);
+        set(Id::m_SeriesParralell, routings[r]);
+        synth->onNoteOn(0, 48, 100);
+        outputs[r] = render(8192);
+    }
+    double worst = 0.0;
+    for (std::size_t i = 0; i < outputs[2].size(); ++i)
+        worst = std::max(worst, std::fabs(outputs[2][i] - 0.5 * (outputs[0][i] + outputs[1][i])));
+    EXPECT_LT(worst, 1e-6);
+    EXPECT_GT(rms(outputs[2]), 0.01);
+}
+
+// Share of the samples within 30 % of the peak: about 0.5 for a sine, near 1 for a square.
+double nearPeakShare(const std::vector<double>& x, std::size_t from)
+{
+    const double p = peak(x, from);
+    std::size_t near = 0;
+    for (std::size_t i = from; i < x.size(); ++i)
+        near += std::fabs(x[i]) >= 0.7 * p;
+    return static_cast<double>(near) / static_cast<double>(x.size() - from);
+}
+
+TEST_F(CQuorSynthRoutingTest, DistClipsAnOscillatorTowardsASquare)
+{
+    const struct
+    {
+        int dist;
+        double shareLow, shareHigh;
+    } cases[] = {{0, 0.45, 0.56}, {10, 0.6, 0.9}, {30, 0.9, 1.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "Dist " << c.dist);
+        fresh();
+        prepare();
+        cleanPatch();
+        solo(0);
+        set(Id::m_mThreshold, c.dist);
+        synth->onNoteOn(0, 45, 127);
+        const double share = nearPeakShare(render(44100), 22050);
+        EXPECT_GT(share, c.shareLow);
+        EXPECT_LT(share, c.shareHigh);
+    }
+}
+
+TEST_F(CQuorSynthRoutingTest, ClipModulationReplacesTheThreshold)
+{
+    prepare();
+    cleanPatch();
+    solo(0);
+    set(Id::m_mThreshold, 30);
+    set(Id::m_distoM, 5); // VEL
+    set(Id::m_Dismamount, 1);
+    synth->onNoteOn(0, 45, 127); // velocity source 0.999998: practically no clipping
+    const auto out = render(44100);
+    EXPECT_LT(nearPeakShare(out, 22050), 0.56);
+}
+
+TEST_F(CQuorSynthRoutingTest, ClipModulationFromASilentSourceStaysFinite)
+{
+    prepare();
+    cleanPatch();
+    set(Id::m_mThreshold, 10);
+    set(Id::m_distoM, 1); // LFO1 at amplitude 0 sits at 0.5 ...
+    set(Id::m_Dismamount, 0.00001);
+    set(Id::m_distoM, 6); // ... the wheel is what reaches (almost) 0
+    synth->onModWheel(0, 0);
+    synth->onNoteOn(0, 45, 127);
+    for (double v : render(8820))
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST_F(CQuorSynthRoutingTest, PostFilterClipOnlyFromTwoUp)
+{
+    // The deeper the FilteDis step, the more of the waveform sits flat at the clip level.
+    const int steps[] = {0, 1, 30, 40};
+    double share[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        fresh();
+        prepare();
+        cleanPatch();
+        set(Id::m_FilteDis, steps[i]);
+        synth->onNoteOn(0, 45, 127);
+        share[i] = nearPeakShare(render(44100), 22050);
+    }
+    EXPECT_EQ(share[0], share[1]) << "0 and 1 leave the filter output alone";
+    EXPECT_GT(share[2], share[1] + 0.05);
+    EXPECT_GT(share[3], share[2] + 0.05);
+}
+
+// ---- Filters ----------------------------------------------------------------------------------
+
+using CQuorSynthFilterTest = SynthFixture;
+
+TEST_F(CQuorSynthFilterTest, EveryFilterOneModelFiltersTheVoice)
+{
+    // A 2 kHz sine through each model with its cutoff at the bottom and at the top.
+    const struct
+    {
+        uint32_t model;
+        bool highPass;
+    } cases[] = {{0, false}, {1, true}, {3, false},  {4, false},  {5, false},
+                 {6, true},  {8, true}, {10, false}, {11, false}, {12, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "model " << c.model);
+        double level[2];
+        for (int top = 0; top < 2; ++top)
+        {
+            fresh();
+            prepare();
+            cleanPatch();
+            solo(0);
+            set(Id::m_fFilterM1, c.model);
+            set(Id::m_dFcControl, top ? 200 : 0);
+            synth->onNoteOn(0, 95, 127); // 1976 Hz
+            level[top] = rms(render(22050), 11025);
+        }
+        const double openMinusClosedDb = toDb(level[1]) - toDb(level[0]);
+        if (c.highPass)
+            EXPECT_LT(openMinusClosedDb, -12.0);
+        else
+            EXPECT_GT(openMinusClosedDb, 12.0);
+    }
+}
+
+TEST_F(CQuorSynthFilterTest, ModelSwitchMovesTheRightFilterIntoEachSlot)
+{
+    prepare();
+    set(Id::m_dFcControl, 50);
+    set(Id::m_fFilterM1, 5);
+    EXPECT_EQ(synth->m_pFilter1, &synth->m_moogFilterA);
+    EXPECT_EQ(synth->m_pFilter1->m_uFilterType, 5u);
+    EXPECT_DOUBLE_EQ(synth->m_pFilter1->m_dCutoffControl, 50 * 90 * 0.5);
+    set(Id::m_fFilterM1, 12);
+    EXPECT_EQ(synth->m_pFilter1, &synth->m_k35Filter);
+    set(Id::m_fFilterM1, 3);
+    EXPECT_EQ(synth->m_pFilter1, &synth->m_diodeFilter);
+
+    set(Id::m_dFcControl2, 20);
+    set(Id::m_Moogtype, 5);
+    EXPECT_EQ(synth->m_pFilter2, &synth->m_moogFilterB);
+    EXPECT_EQ(synth->m_moogFilterB.m_uFilterType, 9u);
+    EXPECT_DOUBLE_EQ(synth->m_moogFilterB.m_dCutoffControl, 20 * 90 * 0.5);
+    EXPECT_DOUBLE_EQ(synth->m_diodeFilter.m_dCutoffControl, 50 * 90 * 0.5);
+}
+
+TEST_F(CQuorSynthFilterTest, OutOfRangeModelsLeaveTheSlotsAlone)
+{
+    prepare();
+    synth->m_fFilterM1 = 13;
+    synth->onControlChanged(Id::m_fFilterM1);
+    EXPECT_EQ(synth->m_pFilter1, &synth->m_semFilter);
+    synth->m_Moogtype = 6;
+    synth->onControlChanged(Id::m_Moogtype);
+    EXPECT_EQ(synth->m_moogFilterB.m_uFilterType, 4u);
+}
+
+TEST_F(CQuorSynthFilterTest, FilterTwoModulationMovesSlotTwo)
+{
+    prepare();
+    set(Id::m_SeriesParralell, 1);
+    set(Id::m_FILT2modsc, 5); // VEL
+    set(Id::m_Filt2mamount, 1);
+    synth->onNoteOn(0, 60, 127);
+    render(64);
+    EXPECT_NEAR(synth->m_pFilter2->m_dCutoffMod, 46.88, 0.01);
+}
+
+// ---- Modulation ------------------------------------------------------------------------------
+
+using CQuorSynthModulationTest = SynthFixture;
+
+TEST_F(CQuorSynthModulationTest, VelocityPitchModulation)
+{
+    const struct
+    {
+        uint32_t velocity;
+        double semitones;
+    } cases[] = {{127, 11.99998}, {64, 6.047232}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.velocity);
+        fresh();
+        prepare();
+        cleanPatch();
+        solo(0);
+        set(Id::m_PITmodsc, 5);
+        set(Id::m_PITAmount1, 12);
+        synth->onNoteOn(0, 45, c.velocity);
+        const double hz = zeroCrossingHz(render(44100), 44100, 11025);
+        EXPECT_NEAR(12.0 * std::log2(hz / 110.0), c.semitones, 0.01);
+    }
+}
+
+TEST_F(CQuorSynthModulationTest, ModWheelScalesTheLevel)
+{
+    double level[2];
+    for (int modulated = 0; modulated < 2; ++modulated)
+    {
+        fresh();
+        prepare();
+        cleanPatch();
+        solo(0);
+        if (modulated)
+        {
+            set(Id::m_OSC1Lmodsc, 6);
+            set(Id::m_OS1Lmamount, 1);
+            synth->onModWheel(0, 0);
+        }
+        synth->onNoteOn(0, 57, 100);
+        level[modulated] = rms(render(22050), 11025);
+    }
+    EXPECT_NEAR(toDb(level[1]) - toDb(level[0]), -80.0, 0.5);
+}
+
+TEST_F(CQuorSynthModulationTest, LfoRateFollowsTempoAndNoteLength)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t rate;
+        double tempo;
+        double hz;
+    } cases[] = {{"quarter at 120", 6, 120, 2.0},
+                 {"bar at 120", 3, 120, 0.5},
+                 {"eighth at 90", 8, 90, 3.0},
+                 {"sixty-fourth at 120", 14, 120, 32.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fresh();
+        prepare(44100, c.tempo);
+        cleanPatch();
+        solo(0);
+        set(Id::m_dLFO1Rate, c.rate);
+        set(Id::m_dLFO1Amplitude, 0.9999);
+        set(Id::m_OSC1Lmodsc, 1);
+        set(Id::m_OS1Lmamount, 1);
+        synth->onNoteOn(0, 93, 100); // 1760 Hz carrier, far above the LFO
+        const auto out = render(44100 * 4);
+        // Level envelope from 4 ms RMS windows.
+        constexpr std::size_t window = 176;
+        std::vector<double> envelope;
+        for (std::size_t i = 0; i + window <= out.size(); i += window)
+            envelope.push_back(rmsOf(out, i, i + window));
+        const double windowRate = 44100.0 / window;
+        EXPECT_NEAR(zeroCrossingHz(envelope, windowRate, envelope.size() / 8), c.hz, c.hz * 0.02);
+    }
+}
+
+TEST_F(CQuorSynthModulationTest, FoldFollowsItsSourceOrItsControl)
+{
+    prepare();
+    set(Id::m_foldback1, 0.8);
+    EXPECT_DOUBLE_EQ(synth->m_pOsc2->m_dFoldThreshold, static_cast<double>(0.8f));
+    set(Id::m_FOLD1MODSC, 5);
+    set(Id::m_FOLD1MODAMOUNT, 0.5);
+    synth->onNoteOn(0, 60, 127);
+    render(16);
+    EXPECT_NEAR(synth->m_pOsc1->m_dFoldThreshold, 0.5 * 0.999998, 1e-9);
+}
+
+TEST_F(CQuorSynthModulationTest, PulseWidthInputFollowsItsAmount)
+{
+    prepare();
+    set(Id::m_PWMmamount, 1);
+    synth->onNoteOn(0, 60, 100);
+    render(16);
+    EXPECT_EQ(synth->m_pOsc1->m_dPwmInput, -1.0) << "amount with no source: narrowest pulse";
+    set(Id::m_PWMmamount, 0);
+    render(16);
+    EXPECT_EQ(synth->m_pOsc1->m_dPwmInput, 0.0);
+}
+
+// ---- Audio-thread discipline ----------------------------------------------------------------
+
+using CQuorSynthRealTimeTest = SynthFixture;
+
+TEST_F(CQuorSynthRealTimeTest, RenderBlockAllocatesNothing)
+{
+    prepare();
+    set(Id::m_OSC2FMFLOW, 2);
+    set(Id::m_OSC3FMFLOW, 1);
+    set(Id::m_PITmodsc, 1);
+    set(Id::m_PITAmount1, 2);
+    set(Id::m_PWMmodsc, 2);
+    set(Id::m_PWMmamount, 0.5);
+    set(Id::m_SeriesParralell, 4);
+    set(Id::m_fFilterM1, 10);
+    std::vector<float> l(512), r(512);
+    float* outputs[2] = {l.data(), r.data()};
+    synth->onNoteOn(0, 60, 100);
+    AllocationCounter counter;
+    for (int block = 0; block < 50; ++block)
+        synth->renderBlock(nullptr, outputs, 2, 512);
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+TEST_F(CQuorSynthRealTimeTest, OutputDoesNotDependOnBlockSize)
+{
+    std::vector<double> reference;
+    for (uint32_t blockSize : {1u, 64u, 512u})
+    {
+        SCOPED_TRACE(blockSize);
+        fresh();
+        prepare();
+        set(Id::m_uOscWaveform, CQBLimitedOscillator::SAW1);
+        synth->onNoteOn(0, 60, 100);
+        std::vector<double> out = render(8192, nullptr, blockSize);
+        if (reference.empty())
+            reference = out;
+        else
+            EXPECT_EQ(out, reference);
+    }
+}
+
+} // namespace
