@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+struct CQuorSynthControls;
+
+// The synth's 65 preset records and the bank file they mirror. All of it is file and text
+// work for the caller's thread (preparation, control changes, the editor), never the audio path.
+class CPresetBank final
+{
+public:
+    // Persisted bank layout: never change these.
+    static constexpr int kRecordCount = 65;
+    static constexpr std::size_t kRecordBytes = 720;
+    static constexpr std::size_t kBankFileBytes = 46800;
+    static constexpr std::size_t kNameBytes = 16;
+    static_assert(kRecordBytes * kRecordCount == kBankFileBytes);
+
+    // Records zeroed, file usable, path from defaultBankFilePath().
+    CPresetBank();
+
+    // Where the shared bank lives on this platform; empty when there is no place for it, which
+    // makes the bank file unusable.
+    static std::string defaultBankFilePath();
+
+    // Reads up to the whole bank from the file. A missing file is created with initial records
+    // first; when it can be neither opened nor created, the bank file becomes unusable and the
+    // records stay in memory. Does nothing once the file is unusable.
+    void readFile();
+
+    // Replaces the bank file with all records, through a temporary file in the same folder, so
+    // the old bank survives any failure. False when the file was not replaced.
+    bool writeFile();
+
+    // Every record back to its initial contents, then writeFile().
+    void reinitialise();
+
+    // The save's record part: the name (cut to 16 bytes, space-padded; null is empty) and every
+    // stored control. Leaves the file alone.
+    void storeControls(int record, const CQuorSynthControls& controls, const char* nameText);
+
+    // The load's copy of every stored field into its control. Values outside a control's range
+    // are limited to it; a NaN or infinite field leaves the control's default.
+    void recallControls(int record, CQuorSynthControls& controls) const;
+
+    // The record's name: at most 16 bytes, ending early at a NUL.
+    std::string name(int record) const;
+
+    // Ids of the stored controls in the order the synth reports them to the host after a load.
+    static std::span<const int> loadReportIds();
+
+    // A stored control's value as a load would set it; 0 for a control the record does not hold.
+    float storedValue(int record, int controlId) const;
+
+    std::array<unsigned char, kBankFileBytes> m_presetRecords{};
+    std::string m_bankFilePath;
+    bool m_bankFileUsable = true;
+
+private:
+    // Record indexes come from a control, so anything outside 0..64 is limited to that range.
+    static int limitRecord(int record);
+    unsigned char* recordBytes(int record);
+    const unsigned char* recordBytes(int record) const;
+};
