@@ -29,6 +29,8 @@ add_library(vst3sdk STATIC
   ${_sdk}/public.sdk/source/vst/vstinitiids.cpp
   ${_sdk}/public.sdk/source/vst/vstparameters.cpp
   ${_sdk}/public.sdk/source/vst/vstpresetfile.cpp
+  # Ours: an interface id this copy of the SDK uses but does not define.
+  ${PROJECT_SOURCE_DIR}/platform/vst3/sdk/PlugViewIid.cpp
 )
 target_include_directories(vst3sdk SYSTEM PUBLIC ${_sdk})
 if(CMAKE_BUILD_TYPE STREQUAL "Debug")
