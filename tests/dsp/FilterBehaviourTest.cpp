@@ -364,4 +364,69 @@ TEST_P(FilterResponseTest, GainAroundTheCutoffMatchesTheResponse)
 INSTANTIATE_TEST_SUITE_P(AllModels, FilterResponseTest, testing::ValuesIn(kResponseCases),
                          caseName<ResponseCase>);
 
+// What a filter does before the synth has ever called update.
+struct StartUpCase
+{
+    FilterModel model;
+    bool silent;
+    const char* name;
+};
+
+const StartUpCase kStartUpCases[] = {
+    // Its stage gain starts at 1: the cutoff sits at Nyquist.
+    {FilterModel::OnePole, false, "OnePole"},
+    // The mix weights start at 0.
+    {FilterModel::Moog, true, "MoogLadder"},
+    // Their start types are not their own, so they stay out of the path.
+    {FilterModel::Diode, false, "DiodeLadder"},
+    {FilterModel::K35, false, "K35"},
+};
+
+class FilterStartUpTest : public testing::TestWithParam<StartUpCase>
+{
+};
+
+TEST_P(FilterStartUpTest, UntouchedFilterIsSilentOrPassesItsInput)
+{
+    const StartUpCase& c = GetParam();
+    auto filter = makeFilter(c.model);
+    const auto input = testNoise(2000);
+    const auto out = run(*filter, input);
+    for (std::size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR(out[i], c.silent ? 0.0 : input[i], 1e-12) << "sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllModels, FilterStartUpTest, testing::ValuesIn(kStartUpCases),
+                         caseName<StartUpCase>);
+
+// The top of the resonance control puts the feedback gain right at the self-oscillation
+// threshold of each resonant low-pass loop (K 4, 17 and 2): an impulse rings on undamped
+// there and dies away just below it.
+class FilterResonanceLimitTest : public testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(FilterResonanceLimitTest, MaximumResonanceSitsAtSelfOscillation)
+{
+    const FilterCase& c = GetParam();
+    FilterSettings s;
+    s.type = c.type;
+    s.resonance = 10.0;
+    auto atMax = makeFilter(c.model, s);
+    EXPECT_NEAR(impulseDecayDb(*atMax, s.sampleRate), 0.0, 0.5);
+
+    s.resonance = 9.9;
+    auto below = makeFilter(c.model, s);
+    EXPECT_LT(impulseDecayDb(*below, s.sampleRate), -60.0);
+}
+
+const FilterCase kSelfOscillatingCases[] = {
+    {FilterModel::Moog, CFilter::kMgLpf4, "MG_LPF4"},
+    {FilterModel::Diode, CFilter::kDiodeLpf4, "DIOADE_LPF4"},
+    {FilterModel::K35, CFilter::kK35Lpf, "K35_LPF"},
+};
+
+INSTANTIATE_TEST_SUITE_P(ResonantLowPasses, FilterResonanceLimitTest,
+                         testing::ValuesIn(kSelfOscillatingCases), caseName<FilterCase>);
+
 } // namespace

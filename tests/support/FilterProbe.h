@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -117,7 +118,7 @@ inline double settledOutput(CFilter& filter, double input, double sampleRate, do
 }
 
 // Impulse response level from 1.9 to 2 s relative to 0.1 to 0.2 s, in dB: about 0 for a
-// filter that rings on undamped, far below 0 for one whose ringing dies away.
+// filter that rings on undamped, far below 0 (down to -infinity) for one that dies away.
 inline double impulseDecayDb(CFilter& filter, double sampleRate)
 {
     const auto at = [sampleRate](double seconds)
@@ -131,8 +132,10 @@ inline double impulseDecayDb(CFilter& filter, double sampleRate)
         else if (i >= at(1.9))
             late += y * y;
     }
-    constexpr double kFloor = 1e-300; // keeps the ratio finite for a response that died out
-    return 10.0 * std::log10((late + kFloor) / (early + kFloor));
+    // A response that is gone before the first window has died away completely.
+    if (early == 0.0)
+        return -std::numeric_limits<double>::infinity();
+    return 10.0 * std::log10(late / early);
 }
 
 } // namespace korvane::test
