@@ -1,0 +1,155 @@
+#pragma once
+
+#include "frame/CPlugIn.h"
+#include "platform/vst3/SingleComponentEffect.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
+#include "pluginterfaces/vst/ivstmidicontrollers.h"
+#include "pluginterfaces/vst/ivstunits.h"
+#include "public.sdk/source/vst/vsteditcontroller.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Deva2DEV3
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+
+class CVSTMidiEventList;
+class CVSTParamUpdateQueue;
+
+// Frame parameter ids. Hosts store automation and MIDI assignments under them: never renumber.
+enum FrameParamId : ParamID
+{
+    kButton1Id = 32768,
+    kButton2Id = 32769,
+    kButton3Id = 32770,
+    kJoystickXId = 32773,
+    kJoystickYId = 32774,
+    kPitchBendId = 2048,
+    kModWheelId = 2049,
+    kMidiVolumeId = 2050,
+    kMidiPanId = 2051,
+    kMidiExpressionId = 2052,
+    kSustainPedalId = 2053,
+    kChannelPressureId = 2054,
+    kAllNotesOffId = 2055,
+    kBypassId = 2056,
+    kPresetsId = 0x70727374, // 'prst'
+};
+
+// The one VST 3 object a host instantiates: audio processor and edit controller at once. It
+// owns the plug-in and translates everything the host does into the plug-in contract.
+class Processor : public SingleComponentEffect, public IMidiMapping, public IUnitInfo
+{
+public:
+    // Creates the synth.
+    Processor();
+    // Creates the plug-in with this function instead (tests host small plug-ins this way).
+    explicit Processor(CPlugIn* (*makePlugIn)());
+    ~Processor() override;
+
+    static FUnknown* createInstance(void* context);
+
+    // IPluginBase (UI thread)
+    tresult PLUGIN_API initialize(FUnknown* context) SMTG_OVERRIDE;
+    tresult PLUGIN_API terminate() SMTG_OVERRIDE;
+
+    // IAudioProcessor
+    tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                          SpeakerArrangement* outputs, int32 numOuts) SMTG_OVERRIDE;
+    tresult PLUGIN_API canProcessSampleSize(int32 symbolicSampleSize) SMTG_OVERRIDE;
+    tresult PLUGIN_API setupProcessing(ProcessSetup& setup) SMTG_OVERRIDE;
+    // Processing thread.
+    tresult PLUGIN_API process(ProcessData& data) SMTG_OVERRIDE;
+    uint32 PLUGIN_API getTailSamples() SMTG_OVERRIDE;
+    uint32 PLUGIN_API getLatencySamples() SMTG_OVERRIDE;
+
+    // IComponent
+    tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
+    tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE;
+    tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
+
+    // IEditController (UI thread)
+    tresult PLUGIN_API setComponentState(IBStream* state) SMTG_OVERRIDE;
+    tresult PLUGIN_API setParamNormalized(ParamID tag, ParamValue value) SMTG_OVERRIDE;
+
+    // IMidiMapping
+    tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, int16 channel,
+                                                   CtrlNumber midiControllerNumber,
+                                                   ParamID& id) SMTG_OVERRIDE;
+
+    // IUnitInfo
+    int32 PLUGIN_API getUnitCount() SMTG_OVERRIDE;
+    tresult PLUGIN_API getUnitInfo(int32 unitIndex, UnitInfo& info) SMTG_OVERRIDE;
+    int32 PLUGIN_API getProgramListCount() SMTG_OVERRIDE;
+    tresult PLUGIN_API getProgramListInfo(int32 listIndex, ProgramListInfo& info) SMTG_OVERRIDE;
+    tresult PLUGIN_API getProgramName(ProgramListID listId, int32 programIndex,
+                                      String128 name) SMTG_OVERRIDE;
+    tresult PLUGIN_API getProgramInfo(ProgramListID listId, int32 programIndex,
+                                      Steinberg::Vst::CString attributeId,
+                                      String128 attributeValue) SMTG_OVERRIDE;
+    tresult PLUGIN_API hasProgramPitchNames(ProgramListID listId, int32 programIndex) SMTG_OVERRIDE;
+    tresult PLUGIN_API getProgramPitchName(ProgramListID listId, int32 programIndex,
+                                           int16 midiPitch, String128 name) SMTG_OVERRIDE;
+    UnitID PLUGIN_API getSelectedUnit() SMTG_OVERRIDE;
+    tresult PLUGIN_API selectUnit(UnitID unitId) SMTG_OVERRIDE;
+    tresult PLUGIN_API getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
+                                    UnitID& unitId) SMTG_OVERRIDE;
+    tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex,
+                                          IBStream* data) SMTG_OVERRIDE;
+
+    // Text messages from the editor: its timer and view re-creation.
+    tresult receiveText(const char8* text) SMTG_OVERRIDE;
+
+    OBJ_METHODS(Processor, SingleComponentEffect)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IMidiMapping)
+    DEF_INTERFACE(IUnitInfo)
+    END_DEFINE_INTERFACES(SingleComponentEffect)
+    REFCOUNT_METHODS(SingleComponentEffect)
+
+    CPlugIn* plugIn() const { return m_plugIn; }
+    bool bypassed() const { return m_bypass; }
+
+protected:
+    CPlugIn* (*m_makePlugIn)() = nullptr;
+    CPlugIn* m_plugIn = nullptr;
+    int m_latency = 0;
+    bool m_auxInputEnabled = false;
+    bool m_useQueues = false;
+    int m_granularity = 1;
+    std::vector<std::unique_ptr<CVSTParamUpdateQueue>> m_paramQueues;
+    std::unique_ptr<CVSTMidiEventList> m_midiEventList;
+    std::vector<uint32_t> m_meterParamIds;
+    bool m_bypass = false;
+    EditorMessage m_editorMessage;
+
+private:
+    void createPlugIn();
+    void publishParameters();
+    void publishControl(uint32_t position, const CControlSpec& d);
+    void applyParameterChanges(IParameterChanges* changes, int32 numSamples);
+    void applyFrameParameter(ParamID id, ParamValue v);
+    void dispatchEvent(const Event& e);
+    void dispatchRawMidi(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2);
+    void reportMeters(IParameterChanges* out, bool zero);
+    void sendTransport(HostInfo& info);
+    void changeProgram(ParamValue value);
+    void applyControlUpdates();
+    void notifyParameterChanged(ParamID id, ParamValue value);
+    int32 positionOfControlId(int controlId) const;
+    float hostToLinear(const CControlSpec& d, ParamValue v) const;
+    tresult processPerFrame(ProcessData& data, int32 numChannels, HostInfo& info, bool haveInfo);
+
+    std::vector<IPtr<Unit>> m_units;
+    UnitID m_selectedUnit = kRootUnitId;
+    StringListParameter* m_presetsParameter = nullptr;
+    // Zero buffers handed to a synth as its input; sized in setupProcessing.
+    std::vector<float> m_silence[2];
+    float* m_silentInputs[2] = {nullptr, nullptr};
+};
+
+} // namespace Deva2DEV3
