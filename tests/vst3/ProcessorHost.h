@@ -1,0 +1,169 @@
+#pragma once
+
+// A small in-process host for the processor: parameter changes, events, transport and output
+// buffers, driven through the real VST 3 interfaces.
+
+#include "frame/vst3/Processor.h"
+#include "support/Vst3HostFakes.h"
+
+#include "public.sdk/source/common/memorystream.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvane::test
+{
+
+class HostParameterChanges final : public Steinberg::Vst::IParameterChanges
+{
+public:
+    HostParamValueQueue& add(Steinberg::Vst::ParamID id,
+                             std::vector<std::pair<Steinberg::int32, double>> points)
+    {
+        queues.push_back(std::make_unique<HostParamValueQueue>(id, std::move(points)));
+        return *queues.back();
+    }
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override
+    {
+        return static_cast<Steinberg::int32>(queues.size());
+    }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
+    {
+        return index >= 0 && index < getParameterCount() ? queues[static_cast<size_t>(index)].get()
+                                                         : nullptr;
+    }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
+                                                                  Steinberg::int32& index) override
+    {
+        index = getParameterCount();
+        return &add(id, {});
+    }
+
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IParameterChanges)
+        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IParameterChanges::iid,
+                        Steinberg::Vst::IParameterChanges)
+        *obj = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<std::unique_ptr<HostParamValueQueue>> queues;
+};
+
+// Owns a processor and plays host to it.
+class ProcessorHost
+{
+public:
+    using Processor = Deva2DEV3::Processor;
+
+    explicit ProcessorHost(CPlugIn* (*makePlugIn)() = nullptr, double sampleRate = 48000,
+                           Steinberg::int32 maxBlock = 512)
+        : processor(makePlugIn ? new Processor(makePlugIn) : new Processor)
+    {
+        EXPECT_EQ(processor->initialize(nullptr), Steinberg::kResultOk);
+        setup.processMode = Steinberg::Vst::kRealtime;
+        setup.symbolicSampleSize = Steinberg::Vst::kSample32;
+        setup.maxSamplesPerBlock = maxBlock;
+        setup.sampleRate = sampleRate;
+        EXPECT_EQ(processor->setupProcessing(setup), Steinberg::kResultOk);
+        EXPECT_EQ(processor->setActive(true), Steinberg::kResultOk);
+        left.resize(static_cast<size_t>(maxBlock) * 4);
+        right.resize(left.size());
+        context.tempo = 120.0;
+        context.sampleRate = sampleRate;
+    }
+
+    ~ProcessorHost()
+    {
+        processor->setActive(false);
+        processor->terminate();
+        processor->release();
+    }
+
+    ProcessorHost(const ProcessorHost&) = delete;
+    ProcessorHost& operator=(const ProcessorHost&) = delete;
+
+    // One block; events and parameter changes are those currently queued, then cleared.
+    Steinberg::tresult process(Steinberg::int32 frames)
+    {
+        channelPointers[0] = left.data();
+        channelPointers[1] = right.data();
+        Steinberg::Vst::AudioBusBuffers out{};
+        out.numChannels = 2;
+        out.channelBuffers32 = channelPointers;
+        Steinberg::Vst::ProcessData data{};
+        data.processMode = Steinberg::Vst::kRealtime;
+        data.symbolicSampleSize = Steinberg::Vst::kSample32;
+        data.numSamples = frames;
+        data.numOutputs = 1;
+        data.outputs = &out;
+        data.inputEvents = &events;
+        data.inputParameterChanges = &changes;
+        data.outputParameterChanges = &outputChanges;
+        data.processContext = withTransport ? &context : nullptr;
+        const Steinberg::tresult result = processor->process(data);
+        events.events.clear();
+        changes.queues.clear();
+        context.projectTimeSamples += frames;
+        return result;
+    }
+
+    // Renders frames in blocks and returns the left channel.
+    std::vector<double> render(size_t frames, Steinberg::int32 block = 128)
+    {
+        std::vector<double> out;
+        for (size_t done = 0; done < frames;)
+        {
+            const auto n = static_cast<Steinberg::int32>(std::min<size_t>(block, frames - done));
+            process(n);
+            out.insert(out.end(), left.begin(), left.begin() + n);
+            done += static_cast<size_t>(n);
+        }
+        return out;
+    }
+
+    std::vector<unsigned char> state()
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(processor->getState(&stream), Steinberg::kResultOk);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(stream.getData());
+        return {bytes, bytes + stream.getSize()};
+    }
+
+    Steinberg::tresult setState(const std::vector<unsigned char>& bytes, bool component = false)
+    {
+        Steinberg::MemoryStream stream;
+        Steinberg::int32 written = 0;
+        stream.write(const_cast<unsigned char*>(bytes.data()),
+                     static_cast<Steinberg::int32>(bytes.size()), &written);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        return component ? processor->setComponentState(&stream) : processor->setState(&stream);
+    }
+
+    Processor* processor;
+    Steinberg::Vst::ProcessSetup setup{};
+    Steinberg::Vst::ProcessContext context{};
+    bool withTransport = true;
+    HostEventList events;
+    HostParameterChanges changes;
+    HostParameterChanges outputChanges;
+    std::vector<float> left, right;
+    float* channelPointers[2] = {nullptr, nullptr};
+};
+
+inline std::string toAscii(const Steinberg::Vst::TChar* text)
+{
+    std::string out;
+    for (; text && *text; ++text)
+        out.push_back(static_cast<char>(*text));
+    return out;
+}
+
+} // namespace korvane::test
