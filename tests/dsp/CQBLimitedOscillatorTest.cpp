@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ struct PitchCase
     double sampleRate;
     int note;
 };
+
+void PrintTo(const PitchCase& c, std::ostream* os)
+{
+    *os << waveformName(c.waveform) << " at " << c.sampleRate << " Hz, note " << c.note;
+}
 
 std::string pitchCaseName(const testing::TestParamInfo<PitchCase>& info)
 {
