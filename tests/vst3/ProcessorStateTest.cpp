@@ -1,0 +1,216 @@
+#include "ProcessorHost.h"
+
+#include "synth/CQuorSynth.h"
+#include "synth/QuorSynthControlTable.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using korvane::test::ProcessorHost;
+using Bytes = std::vector<unsigned char>;
+
+// An int, a double and an unsigned control: the smallest stream holding each stored type.
+class TwoControls final : public CPlugIn
+{
+public:
+    TwoControls()
+    {
+        m_isSynth = true;
+        m_renderInBlocks = true;
+        buildControls();
+    }
+    bool buildControls() override
+    {
+        if (m_controls.count() > 0)
+            return true;
+        CControlSpec a;
+        a.id = 1;
+        a.dataType = dataInt;
+        a.intTarget = &whole;
+        a.minValue = 0;
+        a.maxValue = 10;
+        a.displayName = "Whole";
+        m_controls.append(a);
+        CControlSpec b;
+        b.id = 2;
+        b.dataType = dataDouble;
+        b.doubleTarget = &fraction;
+        b.minValue = 0;
+        b.maxValue = 1;
+        b.displayName = "Fraction";
+        m_controls.append(b);
+        CControlSpec c;
+        c.id = 3;
+        c.dataType = dataUInt;
+        c.uintTarget = &choice;
+        c.minValue = 0;
+        c.maxValue = 9;
+        c.enumList = "a,b,c,d,e,f,g,h,i,j";
+        c.displayName = "Choice";
+        m_controls.append(c);
+        finishControls();
+        return true;
+    }
+    int whole = 3;
+    double fraction = 0.1;
+    uint32_t choice = 7;
+};
+
+CPlugIn* makeTwoControls()
+{
+    return new TwoControls;
+}
+
+TwoControls& plugIn(ProcessorHost& host)
+{
+    return *static_cast<TwoControls*>(host.processor->plugIn());
+}
+
+// The stream of TwoControls with its initial values: 8 + 4 + 8 + 4 + 2 + 4 + 4 bytes.
+const Bytes kInitialStream = {
+    0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // joystick values follow
+    0x03, 0x00, 0x00, 0x00,                         // int 3
+    0x00, 0x00, 0x00, 0xA0, 0x99, 0x99, 0xB9, 0x3F, // 0.1 rounded to float, widened
+    0x07, 0x00, 0x00, 0x00,                         // unsigned 7
+    0x00, 0x00,                                     // bypass off
+    0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, // joystick at (0, 0)
+};
+
+TEST(ProcessorStateTest, WritesTheExactBytes)
+{
+    ProcessorHost host(&makeTwoControls);
+    EXPECT_EQ(host.state(), kInitialStream);
+}
+
+TEST(ProcessorStateTest, ReadsTheStreamBack)
+{
+    ProcessorHost host(&makeTwoControls);
+    TwoControls& p = plugIn(host);
+    p.whole = 9;
+    p.fraction = 0.9;
+    p.choice = 1;
+    p.setJoystickX(true, 0.5f);
+    ASSERT_EQ(host.setState(kInitialStream), kResultOk);
+    EXPECT_EQ(p.whole, 3);
+    EXPECT_EQ(p.fraction, static_cast<double>(0.1f));
+    EXPECT_EQ(p.choice, 7u);
+    EXPECT_FALSE(host.processor->bypassed());
+    float x = 1, y = 1;
+    p.getJoystick(x, y);
+    EXPECT_EQ(x, 0.0f);
+    EXPECT_EQ(y, 0.0f);
+}
+
+TEST(ProcessorStateTest, ShortStreamsKeepWhatWasRead)
+{
+    const struct
+    {
+        const char* name;
+        size_t length;
+        int whole;
+        double fraction;
+    } cases[] = {
+        {"empty", 0, 9, 0.9},
+        {"flag only", 8, 9, 0.9},
+        {"half of the double", 16, 3, 0.9},
+        {"after the controls", 24, 3, static_cast<double>(0.1f)},
+        {"half of the joystick", 30, 3, static_cast<double>(0.1f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorHost host(&makeTwoControls);
+        plugIn(host).whole = 9;
+        plugIn(host).fraction = 0.9;
+        const Bytes stream(kInitialStream.begin(), kInitialStream.begin() + c.length);
+        EXPECT_EQ(host.setState(stream), kResultFalse);
+        EXPECT_EQ(host.setState(stream, true), kResultFalse);
+        EXPECT_EQ(plugIn(host).whole, c.whole);
+        EXPECT_EQ(plugIn(host).fraction, c.fraction);
+    }
+}
+
+TEST(ProcessorStateTest, ZeroFlagStreamEndsAfterBypass)
+{
+    ProcessorHost host(&makeTwoControls);
+    Bytes stream(kInitialStream.begin(), kInitialStream.begin() + 26);
+    stream[0] = 0;
+    stream[24] = 1; // bypass on
+    EXPECT_EQ(host.setState(stream), kResultOk);
+    EXPECT_TRUE(host.processor->bypassed());
+    EXPECT_EQ(host.setState(stream, true), kResultOk);
+    EXPECT_EQ(host.processor->getParamNormalized(2056), 1.0);
+}
+
+TEST(ProcessorStateTest, ValuesThatAreNoNumbersAreNotStored)
+{
+    ProcessorHost host(&makeTwoControls);
+    Bytes stream = kInitialStream;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::memcpy(&stream[12], &nan, sizeof nan);
+    const float inf = std::numeric_limits<float>::infinity();
+    std::memcpy(&stream[26], &inf, sizeof inf);
+    plugIn(host).fraction = 0.25;
+    ASSERT_EQ(host.setState(stream), kResultOk);
+    EXPECT_EQ(plugIn(host).fraction, 0.25);
+    float x = 0, y = 0;
+    plugIn(host).getJoystick(x, y);
+    EXPECT_TRUE(std::isfinite(x));
+    ASSERT_EQ(host.setState(stream, true), kResultOk);
+    EXPECT_TRUE(std::isfinite(host.processor->getParamNormalized(1)));
+}
+
+TEST(ProcessorStateTest, ComponentStateSetsTheHostParameters)
+{
+    ProcessorHost host(&makeTwoControls);
+    Bytes stream = kInitialStream;
+    stream[8] = 5;  // int 5 of 0..10
+    stream[20] = 9; // the last choice
+    float x = -1.0f;
+    std::memcpy(&stream[26], &x, sizeof x);
+    ASSERT_EQ(host.setState(stream, true), kResultOk);
+    EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(0), 0.5);
+    EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(2), 1.0);
+    EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(32773), 0.0);
+    EXPECT_EQ(plugIn(host).whole, 3) << "the plug-in's variables are setState's";
+}
+
+TEST(ProcessorStateTest, SynthStateRoundTrips)
+{
+    ProcessorHost first;
+    auto* synth = static_cast<CQuorSynth*>(first.processor->plugIn());
+    const struct
+    {
+        int id;
+        float value;
+    } edits[] = {{QuorControlId::m_uOscWaveform2, 7},   {QuorControlId::m_dFcControl, 61.25f},
+                 {QuorControlId::m_Osc1Oct, -2},        {QuorControlId::m_cents3, -12.5f},
+                 {QuorControlId::m_SeriesParralell, 4}, {QuorControlId::n_Gnoteosc3, 11},
+                 {QuorControlId::m_dVolume_dB, 0.5f}};
+    for (const auto& e : edits)
+        synth->setPlain(findQuorControlById(e.id)->position, e.value);
+    synth->setJoystickX(true, 0.25f);
+    const Bytes saved = first.state();
+    // 8 + every control by its type + 2 + 8.
+    size_t expected = 8 + 2 + 8;
+    for (const QuorControlRow& row : quorControlRows())
+        expected += row.type == dataDouble ? 8 : 4;
+    EXPECT_EQ(saved.size(), expected);
+
+    ProcessorHost second;
+    ASSERT_EQ(second.setState(saved), kResultOk);
+    ASSERT_EQ(second.setState(saved, true), kResultOk);
+    EXPECT_EQ(second.state(), saved);
+    auto* restored = static_cast<CQuorSynth*>(second.processor->plugIn());
+    EXPECT_EQ(restored->m_uOscWaveform2, 7u);
+    EXPECT_EQ(restored->m_Osc1Oct, -2);
+    EXPECT_EQ(restored->n_Gnoteosc3, 11u);
+    EXPECT_EQ(restored->m_PresetNumber, 1) << "restoring does not step the preset";
+}
+
+} // namespace
