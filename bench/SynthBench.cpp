@@ -12,7 +12,7 @@ namespace
 namespace Id = QuorControlId;
 
 constexpr int kSampleRate = 48000;
-constexpr uint32_t kBlock = 256;
+constexpr uint32_t kBlock = 128; // the same block as the process benchmark, to compare the two
 
 void set(CQuorSynth& s, int id, double value)
 {

@@ -1,0 +1,129 @@
+// The whole plug-in through the VST 3 interface: process at several block sizes, default and
+// heavy patch, and a long release tail, reported as a real-time factor at 48 kHz.
+#include "frame/vst3/Processor.h"
+#include "synth/CQuorSynth.h"
+#include "synth/QuorSynthControlTable.h"
+
+#include "pluginterfaces/vst/ivstevents.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+namespace Id = QuorControlId;
+
+constexpr double kSampleRate = 48000.0;
+
+class NoEvents final : public IEventList
+{
+public:
+    int32 PLUGIN_API getEventCount() override { return 0; }
+    tresult PLUGIN_API getEvent(int32, Event&) override { return kResultFalse; }
+    tresult PLUGIN_API addEvent(Event&) override { return kResultFalse; }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+};
+
+void set(CQuorSynth& s, int id, double value)
+{
+    s.setPlain(findQuorControlById(id)->position, static_cast<float>(value));
+}
+
+enum class Patch
+{
+    Default,
+    Heavy,
+    ReleaseTail,
+};
+
+void processBench(benchmark::State& state, Patch patch)
+{
+    const auto block = static_cast<int32>(state.range(0));
+    auto* processor = new Deva2DEV3::Processor;
+    auto* synth = static_cast<CQuorSynth*>(processor->plugIn());
+    synth->m_presetBank.m_bankFilePath = "/dev/null/banx.data"; // never the user's bank
+    processor->initialize(nullptr);
+    ProcessSetup setup{kRealtime, kSample32, block, kSampleRate};
+    processor->setupProcessing(setup);
+    processor->setActive(true);
+    if (patch == Patch::Heavy)
+    {
+        set(*synth, Id::m_uOscWaveform, 4);
+        set(*synth, Id::m_OSC2FMFLOW, 1);
+        set(*synth, Id::m_OSC3FMFLOW, 2);
+        set(*synth, Id::m_PITmodsc, 1);
+        set(*synth, Id::m_PITAmount1, 1);
+        set(*synth, Id::m_dLFO1Amplitude, 0.5);
+        set(*synth, Id::m_PWMmodsc, 2);
+        set(*synth, Id::m_PWMmamount, 0.7);
+        set(*synth, Id::m_SeriesParralell, 4);
+        set(*synth, Id::m_fFilterM1, 10);
+        set(*synth, Id::m_Moogtype, 1);
+        set(*synth, Id::m_OSC2FR, 10);
+    }
+    if (patch == Patch::ReleaseTail)
+    {
+        // A long release decays into the denormal range while the benchmark runs.
+        set(*synth, Id::m_dReleaseTime_mSec, 10000);
+        set(*synth, Id::m_delayfeedback, 95);
+    }
+    synth->onNoteOn(0, 48, 100);
+    if (patch == Patch::ReleaseTail)
+        synth->onNoteOff(0, 48, 0, false);
+
+    std::vector<float> left(static_cast<size_t>(block)), right(left.size());
+    float* channels[2] = {left.data(), right.data()};
+    AudioBusBuffers out{};
+    out.numChannels = 2;
+    out.channelBuffers32 = channels;
+    NoEvents events;
+    ProcessContext context{};
+    context.tempo = 120.0;
+    context.sampleRate = kSampleRate;
+    ProcessData data{};
+    data.numSamples = block;
+    data.numOutputs = 1;
+    data.outputs = &out;
+    data.inputEvents = &events;
+    data.processContext = &context;
+    for (auto _ : state)
+    {
+        processor->process(data);
+        benchmark::DoNotOptimize(left.data());
+    }
+    const double frames = static_cast<double>(state.iterations()) * block;
+    state.SetItemsProcessed(static_cast<int64_t>(frames));
+    state.counters["realtime_x"] =
+        benchmark::Counter(frames / kSampleRate, benchmark::Counter::kIsRate);
+    processor->setActive(false);
+    processor->terminate();
+    processor->release();
+}
+
+void BM_Process_DefaultPatch(benchmark::State& state)
+{
+    processBench(state, Patch::Default);
+}
+void BM_Process_HeavyPatch(benchmark::State& state)
+{
+    processBench(state, Patch::Heavy);
+}
+void BM_Process_ReleaseTail(benchmark::State& state)
+{
+    processBench(state, Patch::ReleaseTail);
+}
+
+} // namespace
+
+BENCHMARK(BM_Process_DefaultPatch)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_Process_HeavyPatch)->Arg(32)->Arg(128)->Arg(512);
+BENCHMARK(BM_Process_ReleaseTail)->Arg(128);
