@@ -506,9 +506,12 @@ void Processor::dispatchEvent(const Event& e)
         break;
     case Event::kChordEvent:
     {
-        const uint16 length = e.chord.textLen;
-        if (!e.chord.text || length != std::size(kRawMidiTag) - 1 ||
-            std::memcmp(e.chord.text, kRawMidiTag, length * sizeof(char16)) != 0)
+        // The tag is the text up to its terminator: textLen carries the message's second byte.
+        const TChar* text = e.chord.text;
+        std::size_t i = 0;
+        while (text && i < std::size(kRawMidiTag) && text[i] == kRawMidiTag[i] && text[i] != 0)
+            ++i;
+        if (!text || i != std::size(kRawMidiTag) - 1 || text[i] != 0)
             break;
         dispatchRawMidi(static_cast<uint8_t>(e.chord.root), static_cast<uint8_t>(e.chord.bassNote),
                         static_cast<uint8_t>(e.chord.mask), static_cast<uint8_t>(e.chord.textLen));

@@ -164,6 +164,88 @@ CPlugIn* makeEffect()
     return new EchoEffect;
 }
 
+// Renders per frame, records events with the frame they arrived before, and uses queues.
+class FramePlugIn final : public CPlugIn
+{
+public:
+    FramePlugIn()
+    {
+        m_isSynth = true;
+        m_passAllMidi = true;
+        m_sampleAccurate = 1;
+        m_automationGranularity = 1;
+        buildControls();
+    }
+    bool buildControls() override
+    {
+        if (m_controls.count() > 0)
+            return true;
+        CControlSpec level;
+        level.id = 4;
+        level.dataType = dataFloat;
+        level.floatTarget = &value;
+        level.displayName = "Level";
+        m_controls.append(level);
+        finishControls();
+        return true;
+    }
+    bool renderFrame(float*, float* out, uint32_t, uint32_t) override
+    {
+        applyQueuedAutomation();
+        values.push_back(value);
+        out[0] = out[1] = value;
+        ++frame;
+        return true;
+    }
+    bool onNoteOn(uint32_t, uint32_t note, uint32_t) override
+    {
+        log.push_back("on " + std::to_string(note) + " @" + std::to_string(frame));
+        return true;
+    }
+    bool onPitchBend(uint32_t channel, int bend, float normalized) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "bend %u %d %.4f", channel, bend, normalized);
+        log.emplace_back(text);
+        return true;
+    }
+    bool onModWheel(uint32_t channel, uint32_t v) override
+    {
+        log.push_back("wheel " + std::to_string(channel) + " " + std::to_string(v));
+        return true;
+    }
+
+    float value = 0.0f;
+    int frame = 0;
+    std::vector<float> values;
+    std::vector<std::string> log;
+};
+
+CPlugIn* makeFramePlugIn()
+{
+    return new FramePlugIn;
+}
+
+FramePlugIn& framePlugIn(ProcessorHost& host)
+{
+    return *static_cast<FramePlugIn*>(host.processor->plugIn());
+}
+
+// A chord event that carries a raw MIDI message.
+Event rawMidi(int32 offset, int16 channel, int16 status, int16 data1, uint16 data2)
+{
+    static const char16 tag[] = u"MARLIXMIDI";
+    Event e{};
+    e.type = Event::kChordEvent;
+    e.sampleOffset = offset;
+    e.chord.root = channel;
+    e.chord.bassNote = status;
+    e.chord.mask = data1;
+    e.chord.textLen = data2;
+    e.chord.text = tag;
+    return e;
+}
+
 // ---- Buses and processing set-up ---------------------------------------------------------
 
 TEST(ProcessorBusTest, SynthTakesOnlyOneStereoOutput)
@@ -458,6 +540,53 @@ TEST(ProcessorProcessTest, EventsReachThePlugInAtTheirFrame)
     const std::vector<std::string> expected = {"on 0 60 127 @0", "on 0 62 63 @0", "off 0 60 0 @37",
                                                "midi 0 160 64 63"};
     EXPECT_EQ(recorder(host).log, expected);
+}
+
+TEST(ProcessorProcessTest, PerFrameRenderingDispatchesEventsBeforeTheirFrame)
+{
+    ProcessorHost host(&makeFramePlugIn);
+    host.events.noteOn(0, 60, 1.0f).noteOn(0, 61, 1.0f).noteOn(5, 62, 1.0f).noteOn(8, 63, 1.0f);
+    host.process(8); // the last event lies on the block's length: never dispatched
+    const std::vector<std::string> expected = {"on 60 @0", "on 61 @0", "on 62 @5"};
+    EXPECT_EQ(framePlugIn(host).log, expected);
+}
+
+TEST(ProcessorProcessTest, RawMidiInChordEvents)
+{
+    const struct
+    {
+        const char* name;
+        Event event;
+        const char* expected;
+    } cases[] = {
+        {"bend centre", rawMidi(0, 2, 0xE0, 0, 64), "bend 2 0 0.0000"},
+        {"bend bottom", rawMidi(0, 2, 0xE0, 0, 0), "bend 2 -8192 -1.0000"},
+        {"wheel", rawMidi(0, 1, 0xB0, 1, 90), "wheel 1 90"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ProcessorHost host(&makeFramePlugIn);
+        Event e = c.event;
+        host.events.addEvent(e);
+        host.process(4);
+        ASSERT_EQ(framePlugIn(host).log.size(), 1u);
+        EXPECT_EQ(framePlugIn(host).log[0], c.expected);
+    }
+}
+
+TEST(ProcessorProcessTest, AutomationQueuesServeOnlyTheirBlock)
+{
+    ProcessorHost host(&makeFramePlugIn);
+    host.changes.add(0, {{0, 0.0}, {10, 1.0}});
+    host.process(16);
+    FramePlugIn& p = framePlugIn(host);
+    EXPECT_NEAR(p.values[5], 0.5f, 1e-6) << "a ramp across the block, frame by frame";
+    EXPECT_FLOAT_EQ(p.values[10], 1.0f);
+    EXPECT_EQ(p.controlAt(0)->updateQueue != nullptr, true);
+    host.process(16); // no points: the last block's queue is detached
+    EXPECT_EQ(p.controlAt(0)->updateQueue, nullptr);
+    EXPECT_FLOAT_EQ(p.values.back(), 1.0f);
 }
 
 TEST(ProcessorProcessTest, NoteSoundsFromItsFrameInTheSynth)
