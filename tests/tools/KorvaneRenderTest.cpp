@@ -1,0 +1,321 @@
+// Runs the korvane-render program on the built bundle and checks the WAV files it writes.
+
+#include "support/Measure.h"
+#include "tools/MidiBytes.h"
+#include "tools/korvane-render/Performance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sndfile.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace korvane::test;
+using namespace korvane::test::midi;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct ToolRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+struct Wav
+{
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<double> left, right;
+};
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+Wav readWav(const fs::path& path)
+{
+    Wav w;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (f == nullptr)
+        return w;
+    std::vector<double> frames(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_double(f, frames.data(), info.frames);
+    sf_close(f);
+    w.sampleRate = info.samplerate;
+    w.channels = info.channels;
+    for (std::size_t i = 0; i + 1 < frames.size(); i += 2)
+    {
+        w.left.push_back(frames[i]);
+        w.right.push_back(frames[i + 1]);
+    }
+    return w;
+}
+
+double maxDifference(const std::vector<double>& a, const std::vector<double>& b)
+{
+    double d = a.size() == b.size() ? 0.0 : INFINITY;
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        d = std::max(d, std::fabs(a[i] - b[i]));
+    return d;
+}
+
+// A pure tone: one sine oscillator, the filter wide open.
+const std::vector<std::string> kSineVoice = {
+    "--set", "Osc Waveform=SINE", "--set", "Os2level=0",         "--set", "Os3level=0",
+    "--set", "Filter Fc=200",     "--set", "filter range 1=0.99"};
+
+class KorvaneRenderTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The synth keeps its preset bank in the user's data folder: give it a scratch one.
+        const fs::path data = fs::path(::testing::TempDir()) / "korvane-render-data";
+        fs::create_directories(data);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+    }
+
+    void SetUp() override
+    {
+        if (!KORVANE_BUNDLE_BUILT)
+            GTEST_SKIP() << "this build makes no plug-in bundle";
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::path(::testing::TempDir()) / ("korvane-render-" + std::string(test->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path file(const std::string& name) const { return m_dir / name; }
+
+    fs::path writeMidi(const std::string& name, const Bytes& bytes) const
+    {
+        std::ofstream(file(name), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+        return file(name);
+    }
+
+    ToolRun run(std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), KORVANE_RENDER_EXE);
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const fs::path out = file("stdout.txt"), err = file("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        ToolRun result;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = slurp(out);
+        result.err = slurp(err);
+        return result;
+    }
+
+    // Renders a file to a WAV with extra arguments; fails the test when the tool fails.
+    Wav render(const fs::path& midi, const std::string& wav, std::vector<std::string> args) const
+    {
+        args.insert(args.begin(), {midi.string(), "-o", file(wav).string()});
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return readWav(file(wav));
+    }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(KorvaneRenderTest, HeldNoteHasItsLengthAndPitch)
+{
+    // A3 (220 Hz) held for two beats at 120 BPM: one second.
+    const fs::path midi = writeMidi("a3.mid", heldNote(57, 960));
+    const struct
+    {
+        int sampleRate;
+        int blockSize;
+    } cases[] = {{48000, 512}, {44100, 37}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.sampleRate) + " Hz, blocks of " +
+                     std::to_string(c.blockSize));
+        std::vector<std::string> args = kSineVoice;
+        args.insert(args.end(), {"--tail", "0.5", "--sample-rate", std::to_string(c.sampleRate),
+                                 "--block-size", std::to_string(c.blockSize)});
+        const Wav w = render(midi, "a3.wav", args);
+        EXPECT_EQ(w.sampleRate, c.sampleRate);
+        EXPECT_EQ(w.channels, 2);
+        EXPECT_EQ(w.left.size(), static_cast<std::size_t>(std::ceil(1.5 * c.sampleRate)));
+
+        // Measure the held part, after the attack and before the release.
+        const auto from = static_cast<std::size_t>(0.3 * c.sampleRate);
+        std::vector<double> held(w.left.begin() + static_cast<long>(from),
+                                 w.left.begin() + static_cast<long>(c.sampleRate * 0.95));
+        EXPECT_GT(toDb(rms(held)), -30.0) << "the note is silent";
+        EXPECT_NEAR(zeroCrossingHz(held, c.sampleRate), 220.0, 220.0 * 0.003);
+    }
+}
+
+TEST_F(KorvaneRenderTest, BlockSizeDoesNotMoveOrChangeTheSound)
+{
+    // The note starts and ends off any block boundary (tick 37 is 1850 frames at 48 kHz).
+    const Bytes bytes =
+        cat({header(0, 1, 480), track(cat({noteOn(37, 62, 100), noteOff(700, 62)}))});
+    const fs::path midi = writeMidi("d.mid", bytes);
+    std::vector<std::string> args = kSineVoice;
+    args.insert(args.end(), {"--tail", "0.3", "--block-size"});
+
+    auto withBlock = [&](const char* size, const char* name)
+    {
+        auto a = args;
+        a.push_back(size);
+        return render(midi, name, a);
+    };
+    const Wav big = withBlock("512", "big.wav");
+    const Wav small = withBlock("7", "small.wav");
+    ASSERT_FALSE(big.left.empty());
+    EXPECT_EQ(small.left.size(), big.left.size());
+    EXPECT_LT(maxDifference(small.left, big.left), 1e-6);
+    EXPECT_LT(maxDifference(small.right, big.right), 1e-6);
+    // Nothing sounds before the note's frame.
+    EXPECT_EQ(peak(std::vector<double>(big.left.begin(), big.left.begin() + 1850)), 0.0);
+    EXPECT_GT(peak(std::vector<double>(big.left.begin() + 1850, big.left.begin() + 4000)), 0.0);
+}
+
+TEST_F(KorvaneRenderTest, PitchBendFromTheFileReachesThePlugIn)
+{
+    // Full bend up before the note: the synth bends by one semitone.
+    const Bytes bytes =
+        cat({header(0, 1, 480),
+             track(cat({{0x00, 0xE0, 0x7F, 0x7F}, noteOn(0, 57, 100), noteOff(960, 57)}))});
+    const fs::path midi = writeMidi("bend.mid", bytes);
+    std::vector<std::string> args = kSineVoice;
+    args.insert(args.end(), {"--tail", "0"});
+    const Wav w = render(midi, "bend.wav", args);
+    ASSERT_GE(w.left.size(), 48000u);
+    std::vector<double> held(w.left.begin() + 14400, w.left.begin() + 45600);
+    EXPECT_NEAR(zeroCrossingHz(held, 48000), 220.0 * std::pow(2.0, 1.0 / 12.0), 1.0);
+}
+
+TEST_F(KorvaneRenderTest, DemoPhraseRendersWithASummary)
+{
+    const ToolRun r = run({"-o", file("demo.wav").string(), "--tail", "1", "--format", "pcm24"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const Wav w = readWav(file("demo.wav"));
+    const double seconds = korvane::render::demoPhrase(120.0).endSeconds + 1.0;
+    EXPECT_EQ(w.left.size(), static_cast<std::size_t>(std::ceil(seconds * 48000)));
+    EXPECT_GT(toDb(rms(w.left)), -40.0);
+    EXPECT_GT(toDb(rms(w.right)), -40.0);
+    EXPECT_NE(r.out.find("demo.wav: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" s at 48000 Hz, peak "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dBFS, RMS "), std::string::npos) << r.out;
+}
+
+TEST_F(KorvaneRenderTest, SavedStateRestoresTheSound)
+{
+    const fs::path midi = writeMidi("a3.mid", heldNote(57, 480));
+    const fs::path first = file("first.state"), second = file("second.state");
+    std::vector<std::string> args = kSineVoice;
+    args.insert(args.end(), {"--tail", "0.2", "--save-state", first.string()});
+    const Wav patched = render(midi, "patched.wav", args);
+    const Wav restored =
+        render(midi, "restored.wav",
+               {"--tail", "0.2", "--load-state", first.string(), "--save-state", second.string()});
+    const Wav plain = render(midi, "plain.wav", {"--tail", "0.2"});
+
+    EXPECT_FALSE(slurp(first).empty());
+    EXPECT_EQ(slurp(first), slurp(second)) << "the restored state did not save back the same";
+    ASSERT_FALSE(patched.left.empty());
+    EXPECT_LT(maxDifference(restored.left, patched.left), 1e-6);
+    EXPECT_GT(maxDifference(plain.left, patched.left), 0.01) << "the state changed nothing";
+}
+
+TEST_F(KorvaneRenderTest, ListsParametersByTitle)
+{
+    const ToolRun r = run({"--list-parameters"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // One line per parameter: id, title, current value, range or entry count.
+    const auto line = [&](const std::string& title)
+    {
+        const auto at = r.out.find("\"" + title + "\"");
+        return at == std::string::npos ? std::string()
+                                       : r.out.substr(at, r.out.find('\n', at) - at);
+    };
+    EXPECT_NE(line("Filter Fc").find("100.000  (0 to 200)"), std::string::npos) << r.out;
+    EXPECT_NE(line("Osc Waveform").find("SAW1  (10 entries)"), std::string::npos) << r.out;
+}
+
+TEST_F(KorvaneRenderTest, BadInputFailsWithAClearMessageAndNoOutput)
+{
+    const fs::path good = writeMidi("good.mid", heldNote(57, 480));
+    const fs::path bad = writeMidi("bad.mid", {'M', 'T', 'h',  'd', 0,   0,   0,   6, 0, 0,    0,
+                                               1,   1,   0xE0, 'M', 'T', 'r', 'k', 0, 0, 0x10, 0});
+    const fs::path shortState = writeMidi("short.state", {1, 0, 0, 0, 0, 0, 0, 0, 3, 0});
+    const std::string out = file("out.wav").string();
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {"malformed MIDI file",
+         {bad.string(), "-o", out},
+         "bad MIDI file '" + bad.string() + "': chunk 'MTrk'"},
+        {"missing MIDI file", {file("none.mid").string(), "-o", out}, "does not exist"},
+        {"unknown title",
+         {good.string(), "-o", out, "--set", "Filtr Fc=60"},
+         "unknown parameter title 'Filtr Fc'; did you mean 'Filter Fc'"},
+        {"value out of range",
+         {good.string(), "-o", out, "--set", "Filter Fc=300"},
+         "value 300 is outside the range of 'Filter Fc', 0 to 200"},
+        {"unknown list entry",
+         {good.string(), "-o", out, "--set", "Osc Waveform=SINUS"},
+         "'SINUS' is not an entry of 'Osc Waveform': SAW1, TRIFOLD"},
+        {"missing bundle",
+         {good.string(), "-o", out, "--plugin", file("Nope.vst3").string()},
+         "plug-in not found"},
+        {"short state file",
+         {good.string(), "-o", out, "--load-state", shortState.string()},
+         "is not a complete Korvane state"},
+        {"unwritable output",
+         {good.string(), "-o", file("no/such/folder.wav").string()},
+         "cannot write"},
+        {"bad option", {"--tempo", "-5"}, "--tempo needs a BPM value"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = run(c.args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.exitCode, 128 + SIGSEGV);
+        EXPECT_EQ(r.err.rfind("korvane-render: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out)) << "a failed render left its output";
+    }
+}

@@ -1,0 +1,133 @@
+// korvane-render: loads the Korvane VST 3 bundle as a host does and renders a MIDI file or
+// the built-in demo phrase to a WAV file.
+
+#include "tools/korvane-render/CComponentHandler.h"
+#include "tools/korvane-render/CHostApplication.h"
+#include "tools/korvane-render/CPluginInstance.h"
+#include "tools/korvane-render/CPluginModule.h"
+#include "tools/korvane-render/CProgressBar.h"
+#include "tools/korvane-render/CRenderer.h"
+#include "tools/korvane-render/CWavWriter.h"
+#include "tools/korvane-render/CommandLine.h"
+#include "tools/korvane-render/MidiFile.h"
+#include "tools/korvane-render/Performance.h"
+#include "tools/korvane-render/RenderError.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <unistd.h>
+
+#ifndef KORVANE_DEFAULT_BUNDLE
+#define KORVANE_DEFAULT_BUNDLE "Korvane.vst3"
+#endif
+
+namespace
+{
+
+using namespace korvane::render;
+
+std::string dbfs(double linear)
+{
+    if (linear <= 0.0)
+        return "-inf dBFS";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(linear));
+    return text;
+}
+
+void listParameters(CPluginInstance& plugin)
+{
+    for (const ParameterDescription& p : plugin.parameters())
+    {
+        auto& c = plugin.controller();
+        std::printf("%10u  %-24s %s", p.id, ("\"" + p.title + "\"").c_str(),
+                    plugin.valueText(p.id).c_str());
+        if (!p.units.empty())
+            std::printf(" %s", p.units.c_str());
+        if (p.flags & Steinberg::Vst::ParameterInfo::kIsList)
+            std::printf("  (%d %s)", p.stepCount + 1, p.stepCount == 0 ? "entry" : "entries");
+        else
+            std::printf("  (%g to %g)", c.normalizedParamToPlain(p.id, 0.0),
+                        c.normalizedParamToPlain(p.id, 1.0));
+        std::printf("\n");
+    }
+}
+
+int run(const RenderOptions& options)
+{
+    // Read the music first: a bad file fails before the plug-in is loaded.
+    const Performance performance =
+        options.midiFile.empty()
+            ? demoPhrase(options.tempoBpm)
+            : performanceFromMidiFile(CMidiFileReader::read(options.midiFile), options.tempoBpm);
+
+    // The host objects outlive the module and the instance, which hold references to them.
+    CHostApplication host;
+    CComponentHandler handler;
+    CPluginModule module(options.plugin.empty() ? KORVANE_DEFAULT_BUNDLE : options.plugin);
+    CPluginInstance plugin(module, host, handler);
+
+    if (options.listParameters)
+    {
+        listParameters(plugin);
+        return 0;
+    }
+    if (!options.loadState.empty())
+        if (const auto unread = plugin.loadState(options.loadState); unread > 0)
+            std::fprintf(stderr,
+                         "korvane-render: warning: the last %lld bytes of '%s' were not read\n",
+                         static_cast<long long>(unread), options.loadState.c_str());
+
+    RenderSettings settings;
+    settings.sampleRate = options.sampleRate;
+    settings.blockSize = options.blockSize;
+    settings.tailSeconds = options.tailSeconds;
+    settings.overrides = options.settings;
+    CRenderer renderer(plugin, handler);
+    CRenderer::lengthInFrames(performance, settings); // refuses an over-long render early
+
+    CWavWriter output(options.output, options.sampleRate, options.format);
+    CProgressBar bar(stderr, isatty(fileno(stderr)) != 0);
+    const RenderSummary summary =
+        renderer.render(performance, settings, output,
+                        [&bar](std::int64_t done, std::int64_t total) { bar.update(done, total); });
+    bar.finish();
+    output.finish();
+    if (!options.saveState.empty())
+        plugin.saveState(options.saveState);
+
+    if (summary.nonFinite > 0)
+        std::fprintf(stderr,
+                     "korvane-render: warning: the plug-in produced %lld non-finite samples\n",
+                     static_cast<long long>(summary.nonFinite));
+    std::printf("%s: %.2f s at %d Hz, peak %s, RMS %s\n", options.output.c_str(), summary.seconds,
+                options.sampleRate, dbfs(summary.peak).c_str(), dbfs(summary.rms).c_str());
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try
+    {
+        const RenderOptions options =
+            parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+        if (options.help)
+        {
+            std::fputs(usageText().c_str(), stdout);
+            return 0;
+        }
+        return run(options);
+    }
+    catch (const RenderError& e)
+    {
+        std::fprintf(stderr, "korvane-render: %s\n", e.what());
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "korvane-render: unexpected failure: %s\n", e.what());
+    }
+    return 1;
+}
