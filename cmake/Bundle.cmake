@@ -1,18 +1,60 @@
-# The Linux VST 3 bundle: Korvane.vst3/Contents/x86_64-linux/Korvane.so. The module entry
-# points and the factory are compiled into the module itself (nothing references them, so a
-# static library would drop them).
+# The Linux VST 3 bundle: Korvane.vst3/Contents/<arch>-linux/Korvane.so, with Contents/Resources
+# for the editor's files. The module entry points and the factory are compiled into the module
+# itself (nothing references them, so a static library would drop them).
 set(KORVANE_BUNDLE_DIR ${PROJECT_BINARY_DIR}/Korvane.vst3)
+set(KORVANE_BUNDLE_ARCH "${CMAKE_SYSTEM_PROCESSOR}-linux")
 file(GLOB bundle_entry_sources CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/platform/vst3/entry/*.cpp
      ${PROJECT_SOURCE_DIR}/frame/vst3/entry/*.cpp)
+
+option(KORVANE_USER_INSTALL
+       "cmake --install puts the plug-in into ~/.vst3 instead of <prefix>/lib/vst3" OFF)
+
 if(TARGET korvane_vst3frame AND bundle_entry_sources)
   add_library(Korvane MODULE ${bundle_entry_sources})
   target_link_libraries(Korvane PRIVATE korvane_vst3frame)
   korvane_warnings(Korvane)
   set_target_properties(Korvane PROPERTIES
     PREFIX ""
-    LIBRARY_OUTPUT_DIRECTORY ${KORVANE_BUNDLE_DIR}/Contents/x86_64-linux)
+    LIBRARY_OUTPUT_DIRECTORY ${KORVANE_BUNDLE_DIR}/Contents/${KORVANE_BUNDLE_ARCH})
   target_link_options(Korvane PRIVATE -Wl,--no-undefined)
+  # Hidden visibility covers our code; the linker script also hides what the C++ runtime's
+  # templates and the SDK would otherwise export, so two plug-ins never bind to each other.
+  if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    set(_exports_map ${PROJECT_SOURCE_DIR}/cmake/ModuleExports.map)
+    target_link_options(Korvane PRIVATE "LINKER:--version-script=${_exports_map}")
+    set_property(TARGET Korvane APPEND PROPERTY LINK_DEPENDS ${_exports_map})
+  endif()
   add_custom_command(TARGET Korvane POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANE_BUNDLE_DIR}/Contents/Resources)
+
+  # Where Linux hosts look for VST 3 bundles; the user folder is that of whoever configures.
+  if(KORVANE_USER_INSTALL)
+    set(KORVANE_VST3_INSTALL_DIR "$ENV{HOME}/.vst3")
+  else()
+    set(KORVANE_VST3_INSTALL_DIR "lib/vst3")
+  endif()
+  set(_bundle_dest ${KORVANE_VST3_INSTALL_DIR}/Korvane.vst3/Contents)
+  install(TARGETS Korvane LIBRARY DESTINATION ${_bundle_dest}/${KORVANE_BUNDLE_ARCH})
+  install(DIRECTORY ${KORVANE_BUNDLE_DIR}/Contents/Resources DESTINATION ${_bundle_dest}
+          USE_SOURCE_PERMISSIONS OPTIONAL)
+
+  # The module as a host loads it: entry points resolvable and nothing else exported.
+  if(KORVANE_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+    include(GoogleTest)
+    set(_nm "${CMAKE_NM}")
+    if(NOT _nm)
+      set(_nm nm)
+    endif()
+    add_executable(korvane_tests_bundle
+                   ${PROJECT_SOURCE_DIR}/tests/platform/bundle/ModuleExportsTest.cpp)
+    target_link_libraries(korvane_tests_bundle PRIVATE GTest::gtest_main vst3sdk ${CMAKE_DL_LIBS})
+    target_compile_definitions(korvane_tests_bundle PRIVATE
+      KORVANE_MODULE_PATH="$<TARGET_FILE:Korvane>"
+      KORVANE_NM="${_nm}")
+    korvane_warnings(korvane_tests_bundle)
+    add_dependencies(korvane_tests_bundle Korvane)
+    gtest_discover_tests(korvane_tests_bundle DISCOVERY_TIMEOUT 120 PROPERTIES LABELS platform)
+  endif()
 endif()

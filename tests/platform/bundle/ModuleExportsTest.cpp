@@ -1,0 +1,124 @@
+// Loads the built plug-in module the way a Linux VST 3 host does and checks what the host can
+// reach: the three entry points and nothing else.
+
+#include "pluginterfaces/base/ipluginbase.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace
+{
+
+using namespace Steinberg;
+
+using EntryFunction = bool (*)(void*);
+using ExitFunction = bool (*)();
+using FactoryFunction = IPluginFactory* (*)();
+
+const std::set<std::string> kEntryPoints = {"GetPluginFactory", "ModuleEntry", "ModuleExit"};
+
+// Names of the defined dynamic symbols, as the dynamic linker offers them to a host.
+std::set<std::string> exportedSymbols(const std::string& module)
+{
+    const std::string command = std::string(KORVANE_NM) + " -D --defined-only '" + module + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::set<std::string> names;
+    if (!pipe)
+        return names;
+    char line[1024];
+    while (fgets(line, sizeof(line), pipe.get()) != nullptr)
+    {
+        // "<address> <type> <name>"
+        std::istringstream fields(line);
+        std::string address, type, name;
+        if (fields >> address >> type >> name)
+            names.insert(name);
+    }
+    return names;
+}
+
+class ModuleExportsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_handle = dlopen(KORVANE_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(m_handle, nullptr) << dlerror();
+        m_entry = reinterpret_cast<EntryFunction>(dlsym(m_handle, "ModuleEntry"));
+        m_exit = reinterpret_cast<ExitFunction>(dlsym(m_handle, "ModuleExit"));
+        m_factory = reinterpret_cast<FactoryFunction>(dlsym(m_handle, "GetPluginFactory"));
+    }
+
+    void TearDown() override
+    {
+        if (m_handle != nullptr)
+            dlclose(m_handle);
+    }
+
+    void* m_handle = nullptr;
+    EntryFunction m_entry = nullptr;
+    ExitFunction m_exit = nullptr;
+    FactoryFunction m_factory = nullptr;
+};
+
+TEST(ModuleBundleTest, ModuleSitsInTheLinuxBundleLayout)
+{
+    const std::filesystem::path module(KORVANE_MODULE_PATH);
+    EXPECT_EQ(module.filename().string(), "Korvane.so");
+    const std::filesystem::path contents = module.parent_path().parent_path();
+    EXPECT_EQ(contents.filename().string(), "Contents");
+    EXPECT_EQ(contents.parent_path().filename().string(), "Korvane.vst3");
+    EXPECT_TRUE(std::filesystem::is_directory(contents / "Resources"));
+}
+
+TEST(ModuleBundleTest, ExportsExactlyTheEntryPoints)
+{
+    EXPECT_EQ(exportedSymbols(KORVANE_MODULE_PATH), kEntryPoints);
+}
+
+TEST_F(ModuleExportsTest, HostFindsEveryEntryPoint)
+{
+    EXPECT_NE(m_entry, nullptr);
+    EXPECT_NE(m_exit, nullptr);
+    EXPECT_NE(m_factory, nullptr);
+    // macOS names have no business in a Linux module.
+    EXPECT_EQ(dlsym(m_handle, "bundleEntry"), nullptr);
+    EXPECT_EQ(dlsym(m_handle, "bundleExit"), nullptr);
+}
+
+TEST_F(ModuleExportsTest, EntryFactoryExitSequenceOfAHost)
+{
+    ASSERT_TRUE(m_entry && m_exit && m_factory);
+    ASSERT_TRUE(m_entry(m_handle));
+
+    IPluginFactory* factory = m_factory();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_GE(factory->countClasses(), 1);
+    // A second call hands out the same factory with its own reference.
+    IPluginFactory* again = m_factory();
+    EXPECT_EQ(again, factory);
+    again->release();
+    factory->release();
+
+    EXPECT_TRUE(m_exit());
+}
+
+TEST_F(ModuleExportsTest, NestedEntriesNeedMatchingExits)
+{
+    ASSERT_TRUE(m_entry && m_exit);
+    ASSERT_TRUE(m_entry(m_handle));
+    ASSERT_TRUE(m_entry(m_handle));
+    EXPECT_TRUE(m_exit());
+    EXPECT_TRUE(m_exit());
+    EXPECT_FALSE(m_exit()) << "an exit without an entry must be refused";
+}
+
+} // namespace
