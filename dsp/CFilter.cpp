@@ -29,7 +29,7 @@ void CFilter::update()
 double CFilter::prewarpedGain() const
 {
     double ratio = m_dCutoff / m_dSampleRate;
-    // A zero, negative or NaN sample rate gives a closed filter rather than NaN coefficients.
+    // A negative or NaN rate closes the filter and a zero rate opens it: never NaN coefficients.
     if (!(ratio > 0.0))
         ratio = 0.0;
     else if (ratio > kMaxCutoffToSampleRate)
