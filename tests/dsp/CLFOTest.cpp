@@ -314,12 +314,13 @@ TEST(CLFOTest, SampleAndHoldKeepsEachValueForACycle)
         double rateHz;
         double sampleRate;
         double samplesPerCycle;
+        int holdSamples; // a fractional cycle length rounds up: the remainder is dropped
     };
     const Case cases[] = {
-        {"rsh_1Hz_44k", CLFO::kRandomHold, 1.0, 44100.0, 44100.0},
-        {"qrsh_1Hz_44k", CLFO::kPseudoRandomHold, 1.0, 44100.0, 44100.0},
-        {"rsh_fractional_cycle", CLFO::kRandomHold, 96.0, 96000.0 + 48.0, 1000.5},
-        {"qrsh_20Hz_96k", CLFO::kPseudoRandomHold, 20.0, 96000.0, 4800.0},
+        {"rsh_1Hz_44k", CLFO::kRandomHold, 1.0, 44100.0, 44100.0, 44100},
+        {"qrsh_1Hz_44k", CLFO::kPseudoRandomHold, 1.0, 44100.0, 44100.0, 44100},
+        {"rsh_fractional_cycle", CLFO::kRandomHold, 96.0, 96000.0 + 48.0, 1000.5, 1001},
+        {"qrsh_20Hz_96k", CLFO::kPseudoRandomHold, 20.0, 96000.0, 4800.0, 4800},
     };
     for (const Case& c : cases)
     {
@@ -333,8 +334,10 @@ TEST(CLFOTest, SampleAndHoldKeepsEachValueForACycle)
             renderN(lfo, static_cast<int>(holds * c.samplesPerCycle) + 10);
         const std::vector<int> lengths = holdLengths(out);
         ASSERT_GE(lengths.size(), static_cast<std::size_t>(holds - 1));
-        for (int length : lengths)
-            EXPECT_NEAR(length, c.samplesPerCycle, 1.0);
+        // The first hold starts on the sample of the first draw, so it may be one shorter.
+        EXPECT_NEAR(lengths.front(), c.holdSamples, 1);
+        for (std::size_t k = 1; k < lengths.size(); ++k)
+            EXPECT_EQ(lengths[k], c.holdSamples) << "hold " << k;
         // The pseudo-noise register's 31-bit seed takes two steps to shift down to 29 bits,
         // so the first value drawn after seeding may lie above 1; later ones stay in range.
         const std::set<double> values(out.begin() + lengths.front(), out.end());
