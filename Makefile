@@ -12,7 +12,11 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The main job: build everything, render the built-in demo phrase through the plug-in bundle to
+# demo.wav, and draw its spectrogram into demo.png.
 demo: build
+	$(BUILD)/korvane-render --output demo.wav
+	sox -V1 demo.wav -n spectrogram -x 1200 -y 513 -t "Korvane demo phrase" -o demo.png
 
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
