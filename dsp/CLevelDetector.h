@@ -8,7 +8,7 @@
 class CLevelDetector
 {
 public:
-    // Persisted in control descriptors: never renumber.
+    // The meters' control descriptors carry these values: never renumber.
     enum DetectMode : unsigned int
     {
         kPeak = 0,
