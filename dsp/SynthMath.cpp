@@ -54,9 +54,27 @@ std::array<double, kResidualTableLength> buildResidualTable(double lobes, bool b
 
 } // namespace
 
+namespace
+{
+// A 64-bit xorshift-multiply generator per thread, seeded once from arc4random. Here
+// arc4random makes a system call on every draw, which the audio thread cannot afford once per
+// sample; the seeding call happens once per thread.
+thread_local uint64_t t_noiseState = 0;
+
+uint32_t nextNoiseWord()
+{
+    if (t_noiseState == 0)
+        t_noiseState = (static_cast<uint64_t>(arc4random()) << 32 | arc4random()) | 1u;
+    t_noiseState ^= t_noiseState >> 12;
+    t_noiseState ^= t_noiseState << 25;
+    t_noiseState ^= t_noiseState >> 27;
+    return static_cast<uint32_t>((t_noiseState * 0x2545F4914F6CDD1DULL) >> 32);
+}
+} // namespace
+
 double whiteNoise()
 {
-    const float v = static_cast<float>(arc4random()) * static_cast<float>(kRandomScale);
+    const float v = static_cast<float>(nextNoiseWord()) * static_cast<float>(kRandomScale);
     return static_cast<float>(2.0 * v - 1.0);
 }
 

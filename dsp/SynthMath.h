@@ -35,7 +35,8 @@ inline double clipNormalize(double x, double limit)
     return x >= 0.0 ? (x < limit ? x : limit) / limit : (x > -limit ? x : -limit) / limit;
 }
 
-// Uniform noise in [-1, 1] from the system's cryptographic generator (no shared C RNG state).
+// Uniform noise in [-1, 1]: a per-thread generator seeded from the system's cryptographic one
+// (no shared C RNG state, no system call per sample).
 double whiteNoise();
 
 // A seed for the pseudo-noise register in the range rand() gives (0..2^31-1), taken from
