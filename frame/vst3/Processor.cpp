@@ -738,86 +738,85 @@ bool readControlValue(IBStreamer& s, const CControlSpec& d, double& value, bool&
         return true;
     }
 }
+
+// Reads the stream field by field, handing each control value, the bypass flag and each joystick
+// axis to its callback; values that hold no number are read but not handed on. False as soon
+// as a field cannot be read in full: what was handed on before stays applied.
+template <typename OnControl, typename OnBypass, typename OnAxis>
+bool readStateStream(IBStream* state, const CPlugIn& plugIn, OnControl onControl, OnBypass onBypass,
+                     OnAxis onAxis)
+{
+    IBStreamer s(state, kLittleEndian);
+    int64 joystickFlag = 0;
+    if (!s.readInt64(joystickFlag))
+        return false;
+    for (uint32_t i = 0; i < plugIn.m_controlCount; ++i)
+    {
+        const CControlSpec* d = plugIn.controlAt(i);
+        if (!d)
+            continue;
+        double value = 0.0;
+        bool present = false;
+        if (!readControlValue(s, *d, value, present))
+            return false;
+        if (present && storable(value))
+            onControl(i, value);
+    }
+    int16 bypass = 0;
+    if (!s.readInt16(bypass))
+        return false;
+    onBypass(bypass != 0);
+    if (joystickFlag == 0)
+        return true;
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        float v = 0.0f;
+        if (!s.readFloat(v))
+            return false;
+        if (storable(v))
+            onAxis(axis, v);
+    }
+    return true;
+}
+
 } // namespace
 
 tresult PLUGIN_API Processor::setState(IBStream* state)
 {
     if (!m_plugIn || !state)
         return kResultFalse;
-    IBStreamer s(state, kLittleEndian);
-    int64 joystickFlag = 0;
-    if (!s.readInt64(joystickFlag))
-        return kResultFalse;
-    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
-    {
-        const CControlSpec* d = m_plugIn->controlAt(i);
-        if (!d)
-            continue;
-        double value = 0.0;
-        bool present = false;
-        if (!readControlValue(s, *d, value, present))
-            return kResultFalse;
-        if (present && storable(value))
-            m_plugIn->setPlain(i, static_cast<float>(value));
-    }
-    int16 bypass = 0;
-    if (!s.readInt16(bypass))
-        return kResultFalse;
-    m_bypass = bypass != 0;
-    if (joystickFlag != 0)
-    {
-        float x = 0.0f, y = 0.0f;
-        if (!s.readFloat(x))
-            return kResultFalse;
-        if (storable(x))
-            m_plugIn->setJoystickX(true, x);
-        if (!s.readFloat(y))
-            return kResultFalse;
-        if (storable(y))
-            m_plugIn->setJoystickY(true, y);
-    }
-    return kResultOk;
+    const bool complete = readStateStream(
+        state, *m_plugIn,
+        [&](uint32_t i, double value) { m_plugIn->setPlain(i, static_cast<float>(value)); },
+        [&](bool on) { m_bypass = on; },
+        [&](int axis, float v)
+        {
+            if (axis == 0)
+                m_plugIn->setJoystickX(true, v);
+            else
+                m_plugIn->setJoystickY(true, v);
+        });
+    return complete ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API Processor::setComponentState(IBStream* state)
 {
     if (!m_plugIn || !state)
         return kResultFalse;
-    IBStreamer s(state, kLittleEndian);
-    int64 joystickFlag = 0;
-    if (!s.readInt64(joystickFlag))
-        return kResultFalse;
-    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
+    // Host parameters are set through their own plain-to-normalized conversion (tapers apply).
+    const auto setPlainParameter = [&](ParamID id, double plain)
     {
-        const CControlSpec* d = m_plugIn->controlAt(i);
-        if (!d)
-            continue;
-        double value = 0.0;
-        bool present = false;
-        if (!readControlValue(s, *d, value, present))
-            return kResultFalse;
-        if (!present || !storable(value))
-            continue;
-        if (Parameter* p = parameters.getParameter(i))
-            EditController::setParamNormalized(i, p->toNormalized(static_cast<float>(value)));
-    }
-    int16 bypass = 0;
-    if (!s.readInt16(bypass))
+        if (Parameter* p = parameters.getParameter(id))
+            EditController::setParamNormalized(id, p->toNormalized(plain));
+    };
+    const bool complete = readStateStream(
+        state, *m_plugIn,
+        [&](uint32_t i, double value) { setPlainParameter(i, static_cast<float>(value)); },
+        [&](bool on) { setPlainParameter(kBypassId, on ? 1.0 : 0.0); },
+        [&](int axis, float v)
+        { setPlainParameter(axis == 0 ? kJoystickXId : kJoystickYId, v * 0.5 + 0.5); });
+    if (!complete)
         return kResultFalse;
-    if (Parameter* p = parameters.getParameter(kBypassId))
-        EditController::setParamNormalized(kBypassId, p->toNormalized(bypass != 0 ? 1.0 : 0.0));
-    if (joystickFlag != 0)
-    {
-        for (ParamID id : {kJoystickXId, kJoystickYId})
-        {
-            float v = 0.0f;
-            if (!s.readFloat(v))
-                return kResultFalse;
-            Parameter* p = parameters.getParameter(id);
-            if (p && storable(v))
-                EditController::setParamNormalized(id, p->toNormalized(v * 0.5 + 0.5));
-        }
-    }
     applyControlUpdates();
     return kResultOk;
 }
