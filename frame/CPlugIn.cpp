@@ -278,62 +278,46 @@ void CPlugIn::storeFloatOrDouble(CControlSpec& d, float v, bool viaSmoother)
 
 void CPlugIn::setNormalized(uint32_t position, bool immediate, float normalized)
 {
-    CControlSpec* d = const_cast<CControlSpec*>(controlAt(position));
+    const CControlSpec* d = controlAt(position);
     if (!d)
         return;
     const float v = (d->maxValue - d->minValue) * normalized + d->minValue;
-    switch (d->dataType)
-    {
-    case dataInt:
-        if (!d->intTarget)
-            return;
-        *d->intTarget = static_cast<int>(std::floor(v + 0.5f));
-        break;
-    case dataFloat:
-    case dataDouble:
-        if (!d->hasSmoothableTarget())
-            return;
-        storeFloatOrDouble(*d, v, d->smoothingEnabled && !immediate);
-        break;
-    case dataUInt:
-    {
-        if (!d->uintTarget)
-            return;
-        const auto k = static_cast<uint32_t>(std::floor(v + 0.5f));
-        if (*d->uintTarget == k)
-            return;
-        *d->uintTarget = k;
-        break;
-    }
-    default:
-        return;
-    }
-    onControlChanged(static_cast<int>(d->id));
+    writeControl(position, v, true, !immediate);
 }
 
 void CPlugIn::setPlain(uint32_t position, float value)
 {
+    writeControl(position, value, false, true);
+}
+
+void CPlugIn::writeControl(uint32_t position, float v, bool roundInt, bool viaSmoother)
+{
     CControlSpec* d = const_cast<CControlSpec*>(controlAt(position));
-    if (!d)
+    // A value that is no number has no index or level to store.
+    if (!d || !std::isfinite(v))
         return;
+    // Limits keep the integer conversions defined for any finite value.
+    constexpr float kIntLimit = 2147483520.0f;  // largest float below 2^31
+    constexpr float kUIntLimit = 4294967040.0f; // largest float below 2^32
     switch (d->dataType)
     {
     case dataInt:
         if (!d->intTarget)
             return;
-        *d->intTarget = static_cast<int>(value);
+        *d->intTarget = static_cast<int>(
+            std::clamp(roundInt ? std::floor(v + 0.5f) : std::trunc(v), -kIntLimit, kIntLimit));
         break;
     case dataFloat:
     case dataDouble:
         if (!d->hasSmoothableTarget())
             return;
-        storeFloatOrDouble(*d, value, d->smoothingEnabled);
+        storeFloatOrDouble(*d, v, viaSmoother && d->smoothingEnabled);
         break;
     case dataUInt:
     {
         if (!d->uintTarget)
             return;
-        const auto k = static_cast<uint32_t>(std::floor(value + 0.5f));
+        const auto k = static_cast<uint32_t>(std::clamp(std::floor(v + 0.5f), 0.0f, kUIntLimit));
         if (*d->uintTarget == k)
             return;
         *d->uintTarget = k;

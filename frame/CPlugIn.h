@@ -116,6 +116,9 @@ protected:
 
 private:
     void notifyJoystick(bool mode);
+    // Stores a plain value by the control's type and notifies. The two write paths differ only
+    // in how an int is rounded and whether the smoother may take the value.
+    void writeControl(uint32_t position, float v, bool roundInt, bool viaSmoother);
     void storeFloatOrDouble(CControlSpec& d, float v, bool viaSmoother);
 
     // Positions of the smoothed controls, so the per-frame step skips the rest.

@@ -107,6 +107,27 @@ TEST(CPlugInWriteTest, AbsentPositionsAndUnboundControlsChangeNothing)
     EXPECT_TRUE(bare.prepareToRender());
 }
 
+TEST(CPlugInWriteTest, NonNumbersAreIgnoredAndHugeValuesLimited)
+{
+    TestPlugIn p;
+    p.intValue = 2;
+    p.floatValue = 1.5f;
+    for (float bad : {NAN, INFINITY, -INFINITY})
+        for (uint32_t position : {TestPlugIn::kInt, TestPlugIn::kFloat, TestPlugIn::kUInt})
+        {
+            p.setNormalized(position, true, bad);
+            p.setPlain(position, bad);
+        }
+    EXPECT_EQ(p.intValue, 2);
+    EXPECT_EQ(p.floatValue, 1.5f);
+    EXPECT_TRUE(p.changes.empty());
+
+    p.setPlain(TestPlugIn::kInt, 1e20f);
+    EXPECT_GT(p.intValue, 2000000000);
+    p.setPlain(TestPlugIn::kUInt, -5.0f);
+    EXPECT_EQ(p.uintValue, 0u);
+}
+
 TEST(CPlugInWriteTest, ReadsBackPlainAndNormalizedValues)
 {
     TestPlugIn p;
