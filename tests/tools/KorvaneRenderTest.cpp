@@ -254,6 +254,12 @@ TEST_F(KorvaneRenderTest, SavedStateRestoresTheSound)
     ASSERT_FALSE(patched.left.empty());
     EXPECT_LT(maxDifference(restored.left, patched.left), 1e-6);
     EXPECT_GT(maxDifference(plain.left, patched.left), 0.01) << "the state changed nothing";
+
+    // The controller reads the same state: the parameters show the restored values.
+    const ToolRun listed = run({"--load-state", first.string(), "--list-parameters"});
+    EXPECT_NE(listed.out.find("\"Osc Waveform\""), std::string::npos) << listed.err;
+    const auto line = listed.out.substr(listed.out.find("\"Osc Waveform\""), 40);
+    EXPECT_NE(line.find("SINE"), std::string::npos) << line;
 }
 
 TEST_F(KorvaneRenderTest, ListsParametersByTitle)

@@ -148,7 +148,8 @@ Options:
                           "Osc Waveform=SINE"); repeatable, applied in order
       --load-state FILE   restores a state saved with --save-state before rendering
       --save-state FILE   saves the plug-in's state after rendering
-      --list-parameters   prints every parameter's title, range and value, renders nothing
+      --list-parameters   prints every parameter's title, value and range (after
+                          --load-state), renders nothing
       --plugin PATH       the Korvane.vst3 bundle or the .so inside it (default: the bundle
                           of this build)
   -h, --help              prints this text

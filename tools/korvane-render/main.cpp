@@ -68,16 +68,16 @@ int run(const RenderOptions& options)
     CPluginModule module(options.plugin.empty() ? KORVANE_DEFAULT_BUNDLE : options.plugin);
     CPluginInstance plugin(module, host, handler);
 
-    if (options.listParameters)
-    {
-        listParameters(plugin);
-        return 0;
-    }
     if (!options.loadState.empty())
         if (const auto unread = plugin.loadState(options.loadState); unread > 0)
             std::fprintf(stderr,
                          "korvane-render: warning: the last %lld bytes of '%s' were not read\n",
                          static_cast<long long>(unread), options.loadState.c_str());
+    if (options.listParameters)
+    {
+        listParameters(plugin);
+        return 0;
+    }
 
     RenderSettings settings;
     settings.sampleRate = options.sampleRate;
