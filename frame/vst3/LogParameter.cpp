@@ -30,13 +30,7 @@ void LogParameter::toString(ParamValue valueNormalized, String128 string) const
 
 bool LogParameter::fromString(const TChar* string, ParamValue& valueNormalized) const
 {
-    double plain = 0.0;
-    if (!parseLeadingNumber(string, plain))
-        return false;
-    // A typed value beyond the range must not hand the host a normalized value outside [0, 1].
-    const ParamValue n = toNormalized(plain);
-    valueNormalized = n > 0.0 ? std::min(n, 1.0) : 0.0;
-    return true;
+    return parsePlainText(*this, string, valueNormalized);
 }
 
 ParamValue LogParameter::toPlain(ParamValue valueNormalized) const

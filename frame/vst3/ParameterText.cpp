@@ -96,4 +96,14 @@ bool parseLeadingNumber(const TChar* text, double& value)
     return true;
 }
 
+bool parsePlainText(const Parameter& parameter, const TChar* text, ParamValue& valueNormalized)
+{
+    double plain = 0.0;
+    if (!parseLeadingNumber(text, plain))
+        return false;
+    const ParamValue n = parameter.toNormalized(plain);
+    valueNormalized = n > 0.0 ? std::min(n, 1.0) : 0.0;
+    return true;
+}
+
 } // namespace Steinberg::Vst::Deva2DEV3

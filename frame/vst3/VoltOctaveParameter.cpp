@@ -25,13 +25,7 @@ void VoltOctaveParameter::toString(ParamValue valueNormalized, String128 string)
 
 bool VoltOctaveParameter::fromString(const TChar* string, ParamValue& valueNormalized) const
 {
-    double plain = 0.0;
-    if (!parseLeadingNumber(string, plain))
-        return false;
-    // Values at or below the minimum (0 among them) give negative normalized values.
-    const ParamValue n = toNormalized(plain);
-    valueNormalized = n > 0.0 ? std::min(n, 1.0) : 0.0;
-    return true;
+    return parsePlainText(*this, string, valueNormalized);
 }
 
 ParamValue VoltOctaveParameter::toPlain(ParamValue valueNormalized) const
