@@ -23,8 +23,53 @@ using korvane::test::AllocationCounter;
 using korvane::test::ProcessorHost;
 using korvane::test::toAscii;
 
+// Records what reaches a plug-in, with the frame it reached it at (-1 outside rendering).
+class LoggingPlugIn : public CPlugIn
+{
+public:
+    bool onNoteOn(uint32_t channel, uint32_t note, uint32_t velocity) override
+    {
+        log.push_back("on " + std::to_string(channel) + " " + std::to_string(note) + " " +
+                      std::to_string(velocity) + " @" + std::to_string(frame));
+        return true;
+    }
+    bool onNoteOff(uint32_t channel, uint32_t note, uint32_t velocity, bool all) override
+    {
+        log.push_back("off " + std::to_string(channel) + " " + std::to_string(note) + " " +
+                      std::to_string(velocity) + (all ? " all" : "") + " @" +
+                      std::to_string(frame));
+        return true;
+    }
+    bool onPitchBend(uint32_t channel, int bend, float normalized) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "bend %u %d %.4f", channel, bend, normalized);
+        log.emplace_back(text);
+        return true;
+    }
+    bool onModWheel(uint32_t channel, uint32_t v) override
+    {
+        log.push_back("wheel " + std::to_string(channel) + " " + std::to_string(v));
+        return true;
+    }
+    bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t d1, uint8_t d2) override
+    {
+        log.push_back("midi " + std::to_string(channel) + " " + std::to_string(status) + " " +
+                      std::to_string(d1) + " " + std::to_string(d2));
+        return true;
+    }
+    bool onControlChanged(int id) override
+    {
+        log.push_back("control " + std::to_string(id));
+        return true;
+    }
+
+    int frame = -1;
+    std::vector<std::string> log;
+};
+
 // A block-rendering plug-in that records what reaches it and the frame it reached it at.
-class RecordingPlugIn final : public CPlugIn
+class RecordingPlugIn final : public LoggingPlugIn
 {
 public:
     RecordingPlugIn()
@@ -86,49 +131,10 @@ public:
             m_pMidiEvents = msg->midiEvents;
     }
 
-    bool onNoteOn(uint32_t channel, uint32_t note, uint32_t velocity) override
-    {
-        log.push_back("on " + std::to_string(channel) + " " + std::to_string(note) + " " +
-                      std::to_string(velocity) + " @" + std::to_string(frame));
-        return true;
-    }
-    bool onNoteOff(uint32_t channel, uint32_t note, uint32_t velocity, bool all) override
-    {
-        log.push_back("off " + std::to_string(channel) + " " + std::to_string(note) + " " +
-                      std::to_string(velocity) + (all ? " all" : "") + " @" +
-                      std::to_string(frame));
-        return true;
-    }
-    bool onPitchBend(uint32_t channel, int bend, float normalized) override
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "bend %u %d %.4f", channel, bend, normalized);
-        log.emplace_back(text);
-        return true;
-    }
-    bool onModWheel(uint32_t channel, uint32_t v) override
-    {
-        log.push_back("wheel " + std::to_string(channel) + " " + std::to_string(v));
-        return true;
-    }
-    bool onMidiMessage(uint8_t channel, uint8_t status, uint8_t d1, uint8_t d2) override
-    {
-        log.push_back("midi " + std::to_string(channel) + " " + std::to_string(status) + " " +
-                      std::to_string(d1) + " " + std::to_string(d2));
-        return true;
-    }
-    bool onControlChanged(int id) override
-    {
-        log.push_back("control " + std::to_string(id));
-        return true;
-    }
-
     IMidiEventList* m_pMidiEvents = nullptr;
     double value = 1.0;
     float meterLevel = 0.25f;
-    int frame = -1;
     unsigned mxcsrDuringRender = 0;
-    std::vector<std::string> log;
 };
 
 CPlugIn* makeRecorder()
@@ -165,7 +171,7 @@ CPlugIn* makeEffect()
 }
 
 // Renders per frame, records events with the frame they arrived before, and uses queues.
-class FramePlugIn final : public CPlugIn
+class FramePlugIn final : public LoggingPlugIn
 {
 public:
     FramePlugIn()
@@ -174,6 +180,7 @@ public:
         m_passAllMidi = true;
         m_sampleAccurate = 1;
         m_automationGranularity = 1;
+        frame = 0;
         buildControls();
     }
     bool buildControls() override
@@ -194,31 +201,11 @@ public:
         applyQueuedAutomation();
         values.push_back(value);
         out[0] = out[1] = value;
-        ++frame;
+        frame = static_cast<int>(values.size());
         return true;
     }
-    bool onNoteOn(uint32_t, uint32_t note, uint32_t) override
-    {
-        log.push_back("on " + std::to_string(note) + " @" + std::to_string(frame));
-        return true;
-    }
-    bool onPitchBend(uint32_t channel, int bend, float normalized) override
-    {
-        char text[64];
-        std::snprintf(text, sizeof text, "bend %u %d %.4f", channel, bend, normalized);
-        log.emplace_back(text);
-        return true;
-    }
-    bool onModWheel(uint32_t channel, uint32_t v) override
-    {
-        log.push_back("wheel " + std::to_string(channel) + " " + std::to_string(v));
-        return true;
-    }
-
     float value = 0.0f;
-    int frame = 0;
     std::vector<float> values;
-    std::vector<std::string> log;
 };
 
 CPlugIn* makeFramePlugIn()
@@ -547,7 +534,8 @@ TEST(ProcessorProcessTest, PerFrameRenderingDispatchesEventsBeforeTheirFrame)
     ProcessorHost host(&makeFramePlugIn);
     host.events.noteOn(0, 60, 1.0f).noteOn(0, 61, 1.0f).noteOn(5, 62, 1.0f).noteOn(8, 63, 1.0f);
     host.process(8); // the last event lies on the block's length: never dispatched
-    const std::vector<std::string> expected = {"on 60 @0", "on 61 @0", "on 62 @5"};
+    const std::vector<std::string> expected = {"on 0 60 127 @0", "on 0 61 127 @0",
+                                               "on 0 62 127 @5"};
     EXPECT_EQ(framePlugIn(host).log, expected);
 }
 
