@@ -18,7 +18,7 @@ using Bytes = std::vector<unsigned char>;
 class TwoControls final : public CPlugIn
 {
 public:
-    TwoControls()
+    explicit TwoControls(bool withChoice = true) : m_withChoice(withChoice)
     {
         m_isSynth = true;
         m_renderInBlocks = true;
@@ -44,6 +44,11 @@ public:
         b.maxValue = 1;
         b.displayName = "Fraction";
         m_controls.append(b);
+        if (!m_withChoice)
+        {
+            finishControls();
+            return true;
+        }
         CControlSpec c;
         c.id = 3;
         c.dataType = dataUInt;
@@ -59,11 +64,18 @@ public:
     int whole = 3;
     double fraction = 0.1;
     uint32_t choice = 7;
+
+private:
+    bool m_withChoice;
 };
 
 CPlugIn* makeTwoControls()
 {
     return new TwoControls;
+}
+CPlugIn* makeIntAndDouble()
+{
+    return new TwoControls(false);
 }
 
 TwoControls& plugIn(ProcessorHost& host)
@@ -85,6 +97,15 @@ TEST(ProcessorStateTest, WritesTheExactBytes)
 {
     ProcessorHost host(&makeTwoControls);
     EXPECT_EQ(host.state(), kInitialStream);
+}
+
+TEST(ProcessorStateTest, IntAndDoubleMakeThirtyBytes)
+{
+    ProcessorHost host(&makeIntAndDouble);
+    Bytes expected = kInitialStream;
+    expected.erase(expected.begin() + 20, expected.begin() + 24); // no unsigned control
+    EXPECT_EQ(host.state(), expected);
+    EXPECT_EQ(expected.size(), 30u);
 }
 
 TEST(ProcessorStateTest, ReadsTheStreamBack)
