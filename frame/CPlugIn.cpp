@@ -14,7 +14,7 @@ constexpr double kJoystickSpan = 255.0;
 constexpr double kWeightDivisor = 645.0;
 constexpr double kPercent = 100.0;
 
-// One-pole coefficient for a time constant in ms; single precision as the design states.
+// One-pole coefficient for a time constant in ms, computed in single precision.
 float smoothingCoefficient(float timeMs, int sampleRate)
 {
     const float samples = timeMs * 0.001f * static_cast<float>(sampleRate);

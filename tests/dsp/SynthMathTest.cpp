@@ -230,7 +230,7 @@ TEST(SynthMathTest, StepResidualIsContinuousAcrossItsWindow)
         if (phase >= 1.0)
             phase -= 1.0;
         const double v = residualA(phase, d);
-        // Skip the edge itself, where the residual jumps by design (from -1 to +1).
+        // Skip the edge itself, where the residual jumps from -1 to +1.
         if (std::fabs(phase) > 2e-6 && std::fabs(phase - 1.0) > 2e-6)
             worstJump = std::max(worstJump, std::fabs(v - previous));
         previous = v;

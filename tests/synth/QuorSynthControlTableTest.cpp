@@ -81,7 +81,7 @@ size_t entryCount(const char* list)
     return count;
 }
 
-TEST_F(QuorSynthControlTableTest, RepresentativeRowsMatchTheDesign)
+TEST_F(QuorSynthControlTableTest, RepresentativeRowsAsPublished)
 {
     const struct
     {
