@@ -4,6 +4,7 @@
 #include "support/Measure.h"
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -169,7 +170,29 @@ TEST_F(CQuorSynthVoiceTest, RightChannelMayBeMissing)
 
 // ---- Pitch ----------------------------------------------------------------------------------
 
-using CQuorSynthPitchTest = SynthFixture;
+class CQuorSynthPitchTest : public SynthFixture
+{
+protected:
+    // Plays the note with the patch applied and each oscillator soloed in turn, and measures
+    // the pitch each one sounds.
+    void expectOscillatorNotes(int played, const int (&expected)[3],
+                               const std::function<void()>& patch)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            SCOPED_TRACE(::testing::Message() << "oscillator " << k + 1);
+            fresh();
+            prepare();
+            cleanPatch();
+            patch();
+            solo(k);
+            synth->onNoteOn(0, played, 100);
+            const auto out = render(44100);
+            EXPECT_NEAR(zeroCrossingHz(out, 44100, 11025), noteHz(expected[k]),
+                        noteHz(expected[k]) * 2e-3);
+        }
+    }
+};
 
 TEST_F(CQuorSynthPitchTest, NoteSoundsAtItsPitch)
 {
@@ -214,20 +237,15 @@ TEST_F(CQuorSynthPitchTest, NormalModeSemitoneOffsets)
         {"unison and octave above", 12, 24, 45, {45, 45, 57}},
     };
     for (const auto& c : cases)
-        for (int k = 0; k < 3; ++k)
-        {
-            SCOPED_TRACE(::testing::Message() << c.name << ", oscillator " << k + 1);
-            fresh();
-            prepare();
-            cleanPatch();
-            set(Id::m_osc2sem, c.osc2sem);
-            set(Id::m_osc3sem, c.osc3sem);
-            solo(k);
-            synth->onNoteOn(0, c.played, 100);
-            const auto out = render(44100);
-            EXPECT_NEAR(zeroCrossingHz(out, 44100, 11025), noteHz(c.expected[k]),
-                        noteHz(c.expected[k]) * 2e-3);
-        }
+    {
+        SCOPED_TRACE(c.name);
+        expectOscillatorNotes(c.played, c.expected,
+                              [&]
+                              {
+                                  set(Id::m_osc2sem, c.osc2sem);
+                                  set(Id::m_osc3sem, c.osc3sem);
+                              });
+    }
 }
 
 TEST_F(CQuorSynthPitchTest, ChordModeWindowTranspositionAndIntervals)
@@ -246,24 +264,19 @@ TEST_F(CQuorSynthPitchTest, ChordModeWindowTranspositionAndIntervals)
         {"C in the window uses C's intervals", 0, 48, {48, 50, 53}},
     };
     for (const auto& c : cases)
-        for (int k = 0; k < 3; ++k)
-        {
-            SCOPED_TRACE(::testing::Message() << c.name << ", oscillator " << k + 1);
-            fresh();
-            prepare();
-            cleanPatch();
-            set(Id::m_chordmode, 1);
-            set(Id::m_chordtone, c.chordtone);
-            set(Id::n_Enoteosc2, 4);
-            set(Id::n_Enoteosc3, 7);
-            set(Id::n_Cnoteosc2, 2);
-            set(Id::n_Cnoteosc3, 5);
-            solo(k);
-            synth->onNoteOn(0, c.played, 100);
-            const auto out = render(44100);
-            EXPECT_NEAR(zeroCrossingHz(out, 44100, 11025), noteHz(c.expected[k]),
-                        noteHz(c.expected[k]) * 2e-3);
-        }
+    {
+        SCOPED_TRACE(c.name);
+        expectOscillatorNotes(c.played, c.expected,
+                              [&]
+                              {
+                                  set(Id::m_chordmode, 1);
+                                  set(Id::m_chordtone, c.chordtone);
+                                  set(Id::n_Enoteosc2, 4);
+                                  set(Id::n_Enoteosc3, 7);
+                                  set(Id::n_Cnoteosc2, 2);
+                                  set(Id::n_Cnoteosc3, 5);
+                              });
+    }
 }
 
 TEST_F(CQuorSynthPitchTest, SilentChordOscillatorsKeepTheirNotes)
