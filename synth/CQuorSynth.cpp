@@ -24,7 +24,6 @@ constexpr double kDeepClipThresholds[] = {0.00991, 0.00892, 0.00793, 0.00694, 0.
 constexpr double kCutoffScale = 90.0; // cutoff control to Hz
 constexpr double kModWheelOffset = 0.0001;
 constexpr int kLastNote = 127;
-constexpr int kOmniChannel = 16;
 
 double noteHz(int note)
 {

@@ -32,6 +32,7 @@ public:
     static constexpr int kFilterClipTableSize = 41;
     static constexpr int kSendTableSize = 21;
     static constexpr int kPitchClassCount = 12;
+    static constexpr int kOmniChannel = 16; // m_midiChannel value that accepts every channel
 
     CQuorSynth();
     ~CQuorSynth() override;
@@ -91,7 +92,7 @@ public:
     int m_lastNote = 0;
     double m_modWheel = 0.001;
     double* m_pModWheel = &m_modWheel;
-    int m_midiChannel = 16; // 16: every channel
+    int m_midiChannel = kOmniChannel;
 
     // Modulation.
     double m_modSources[kSourceCount] = {};
@@ -169,7 +170,7 @@ private:
     }
     bool channelAccepted(uint32_t channel) const
     {
-        return m_midiChannel == 16 || static_cast<int>(channel) == m_midiChannel;
+        return m_midiChannel == kOmniChannel || static_cast<int>(channel) == m_midiChannel;
     }
 
     std::array<OscillatorControls, kOscillatorCount> m_osc;
