@@ -1,8 +1,7 @@
 // The whole plug-in through the VST 3 interface: process at several block sizes, default and
 // heavy patch, and a long release tail, reported as a real-time factor at 48 kHz.
+#include "BenchPatches.h"
 #include "frame/vst3/Processor.h"
-#include "synth/CQuorSynth.h"
-#include "synth/QuorSynthControlTable.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 
@@ -15,6 +14,7 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 namespace Id = QuorControlId;
+using korvane::bench::set;
 
 constexpr double kSampleRate = 48000.0;
 
@@ -33,11 +33,6 @@ public:
     uint32 PLUGIN_API release() override { return 1; }
 };
 
-void set(CQuorSynth& s, int id, double value)
-{
-    s.setPlain(findQuorControlById(id)->position, static_cast<float>(value));
-}
-
 enum class Patch
 {
     Default,
@@ -50,26 +45,13 @@ void processBench(benchmark::State& state, Patch patch)
     const auto block = static_cast<int32>(state.range(0));
     auto* processor = new Deva2DEV3::Processor;
     auto* synth = static_cast<CQuorSynth*>(processor->plugIn());
-    synth->m_presetBank.m_bankFilePath = "/dev/null/banx.data"; // never the user's bank
+    synth->m_presetBank.m_bankFilePath = korvane::bench::kNoBankFile;
     processor->initialize(nullptr);
     ProcessSetup setup{kRealtime, kSample32, block, kSampleRate};
     processor->setupProcessing(setup);
     processor->setActive(true);
     if (patch == Patch::Heavy)
-    {
-        set(*synth, Id::m_uOscWaveform, 4);
-        set(*synth, Id::m_OSC2FMFLOW, 1);
-        set(*synth, Id::m_OSC3FMFLOW, 2);
-        set(*synth, Id::m_PITmodsc, 1);
-        set(*synth, Id::m_PITAmount1, 1);
-        set(*synth, Id::m_dLFO1Amplitude, 0.5);
-        set(*synth, Id::m_PWMmodsc, 2);
-        set(*synth, Id::m_PWMmamount, 0.7);
-        set(*synth, Id::m_SeriesParralell, 4);
-        set(*synth, Id::m_fFilterM1, 10);
-        set(*synth, Id::m_Moogtype, 1);
-        set(*synth, Id::m_OSC2FR, 10);
-    }
+        korvane::bench::heavyPatch(*synth);
     if (patch == Patch::ReleaseTail)
     {
         // A long release decays into the denormal range while the benchmark runs.

@@ -1,6 +1,5 @@
 // Whole-synth rendering cost: frames per second and the real-time factor at 48 kHz.
-#include "synth/CQuorSynth.h"
-#include "synth/QuorSynthControlTable.h"
+#include "BenchPatches.h"
 
 #include <benchmark/benchmark.h>
 
@@ -9,21 +8,15 @@
 
 namespace
 {
-namespace Id = QuorControlId;
+using korvane::bench::heavyPatch;
 
 constexpr int kSampleRate = 48000;
 constexpr uint32_t kBlock = 128; // the same block as the process benchmark, to compare the two
 
-void set(CQuorSynth& s, int id, double value)
-{
-    s.setPlain(findQuorControlById(id)->position, static_cast<float>(value));
-}
-
 std::unique_ptr<CQuorSynth> makeSynth()
 {
     auto s = std::make_unique<CQuorSynth>();
-    // A path that cannot exist keeps the benchmark away from the user's bank file.
-    s->m_presetBank.m_bankFilePath = "/dev/null/banx.data";
+    s->m_presetBank.m_bankFilePath = korvane::bench::kNoBankFile;
     s->m_sampleRate = kSampleRate;
     HostInfo host;
     host.tempoBpm = 120.0;
@@ -32,31 +25,6 @@ std::unique_ptr<CQuorSynth> makeSynth()
     s->onFrameworkMessage(kTransportUpdate, &msg);
     s->prepareToRender();
     return s;
-}
-
-// Three oscillators with FM, pitch and pulse-width modulation, routing P with a ladder and a
-// diode filter, delay on.
-void heavyPatch(CQuorSynth& s)
-{
-    set(s, Id::m_uOscWaveform, 4);
-    set(s, Id::m_uOscWaveform2, 0);
-    set(s, Id::m_uOscWaveform3, 2);
-    set(s, Id::m_OSC2FMFLOW, 1);
-    set(s, Id::m_OSC3FMFLOW, 2);
-    set(s, Id::m_FM2RATIO, 2);
-    set(s, Id::m_FM3RATIO, 3);
-    set(s, Id::m_PITmodsc, 1);
-    set(s, Id::m_PITAmount1, 1);
-    set(s, Id::m_dLFO1Amplitude, 0.5);
-    set(s, Id::m_PWMmodsc, 2);
-    set(s, Id::m_PWMmamount, 0.7);
-    set(s, Id::m_dLFO2Amplitude, 0.5);
-    set(s, Id::m_SeriesParralell, 4);
-    set(s, Id::m_fFilterM1, 10);
-    set(s, Id::m_Moogtype, 1);
-    set(s, Id::m_OSC2FR, 10);
-    set(s, Id::m_Filtersat, 2);
-    set(s, Id::m_delaymode, 0);
 }
 
 void renderSynth(benchmark::State& state, bool heavy)
