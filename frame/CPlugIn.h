@@ -108,6 +108,10 @@ public:
     uint32_t m_controlCount = 0;
     CControlSpec** m_controlsByIndex = nullptr;
     ExchangeRecord* m_exchangeTable = nullptr;
+    // True while the frame writes every control from a state stream or a program: the writes
+    // restore settings, they are not a user's moves, so a plug-in skips side effects such as
+    // file operations that a single change would trigger.
+    bool m_restoringControls = false;
 
 protected:
     // The last step of buildControls: derives the count, the position index, the exchange

@@ -396,6 +396,9 @@ bool CQuorSynth::onControlChanged(int controlId)
         break;
     }
     case Id::m_savePR:
+        // A restored project or program carries the button's value; it is not a press.
+        if (m_restoringControls)
+            break;
         if (m_presetBank.m_bankFileUsable)
             bankFileOperation(kBankSave);
         if (!m_presetBank.m_bankFileUsable)
@@ -409,7 +412,8 @@ bool CQuorSynth::onControlChanged(int controlId)
         showPresetName();
         break;
     case Id::m_bank:
-        if (m_presetBank.m_bankFileUsable)
+        // Restoring the selector must not load a record over the controls being restored.
+        if (m_presetBank.m_bankFileUsable && !m_restoringControls)
             bankFileOperation(kBankLoad);
         showPresetName();
         break;

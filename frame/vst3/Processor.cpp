@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace Deva2DEV3
@@ -739,6 +740,22 @@ bool readControlValue(IBStreamer& s, const CControlSpec& d, double& value, bool&
     }
 }
 
+// Marks the plug-in's controls as being restored for the lifetime of the object.
+class RestoringControls
+{
+public:
+    explicit RestoringControls(CPlugIn& plugIn) : m_plugIn(plugIn)
+    {
+        m_plugIn.m_restoringControls = true;
+    }
+    ~RestoringControls() { m_plugIn.m_restoringControls = false; }
+    RestoringControls(const RestoringControls&) = delete;
+    RestoringControls& operator=(const RestoringControls&) = delete;
+
+private:
+    CPlugIn& m_plugIn;
+};
+
 // Reads the stream field by field, handing each control value, the bypass flag and each joystick
 // axis to its callback; values that hold no number are read but not handed on. False as soon
 // as a field cannot be read in full: what was handed on before stays applied.
@@ -785,6 +802,7 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
 {
     if (!m_plugIn || !state)
         return kResultFalse;
+    const RestoringControls restoring(*m_plugIn);
     const bool complete = readStateStream(
         state, *m_plugIn,
         [&](uint32_t i, double value) { m_plugIn->setPlain(i, static_cast<float>(value)); },
@@ -845,6 +863,7 @@ tresult PLUGIN_API Processor::setParamNormalized(ParamID tag, ParamValue value)
 
 void Processor::changeProgram(ParamValue value)
 {
+    std::optional<RestoringControls> restoring(std::in_place, *m_plugIn);
     const int p = std::clamp(static_cast<int>(m_presetsParameter->toPlain(value)), 0,
                              kFactoryProgramCount - 1);
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
@@ -873,6 +892,7 @@ void Processor::changeProgram(ParamValue value)
     m_plugIn->setJoystickY(true, static_cast<float>(y));
     EditController::setParamNormalized(kJoystickYId, y * 0.5 + 0.5);
     notifyParameterChanged(kJoystickYId, y * 0.5 + 0.5);
+    restoring.reset();
     if (componentHandler)
         componentHandler->restartComponent(kParamValuesChanged);
     applyControlUpdates();

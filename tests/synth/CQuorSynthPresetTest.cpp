@@ -191,6 +191,21 @@ TEST_F(CQuorSynthPresetTest, PresetNumberShowsTheNameAndBankChangeLoads)
     EXPECT_EQ(synth->m_dVolume_dB, 0.5) << "a bank change loads the selected record";
 }
 
+TEST_F(CQuorSynthPresetTest, RestoredSwitchesTouchNoFile)
+{
+    prepare();
+    const auto before = fileBytes(bankPath());
+    set(Id::m_dVolume_dB, 0.5);
+    synth->m_restoringControls = true; // as the frame sets it while restoring a state
+    set(Id::m_savePR, 1);
+    set(Id::m_bank, 3);
+    synth->m_restoringControls = false;
+    EXPECT_EQ(fileBytes(bankPath()), before) << "no save";
+    EXPECT_EQ(synth->m_dVolume_dB, 0.5) << "no load";
+    set(Id::m_savePR, 0); // a real press afterwards still saves
+    EXPECT_NE(fileBytes(bankPath()), before);
+}
+
 TEST_F(CQuorSynthPresetTest, NeverSavedRecordLoadsSilentInitialValues)
 {
     prepare();

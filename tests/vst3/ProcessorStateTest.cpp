@@ -234,4 +234,24 @@ TEST(ProcessorStateTest, SynthStateRoundTrips)
     EXPECT_EQ(restored->m_PresetNumber, 1) << "restoring does not step the preset";
 }
 
+TEST(ProcessorStateTest, RestoringTheBankSelectorLoadsNoRecordOverTheState)
+{
+    ProcessorHost first;
+    auto* synth = static_cast<CQuorSynth*>(first.processor->plugIn());
+    const auto position = [](int id) { return findQuorControlById(id)->position; };
+    synth->setPlain(position(QuorControlId::m_PresetNumber), 5.0f);
+    synth->setPlain(position(QuorControlId::m_bank), 2.0f); // the user picks a bank: a load
+    synth->setPlain(position(QuorControlId::m_dVolume_dB), 0.5f);
+    synth->setPlain(position(QuorControlId::m_uOscWaveform), 7.0f);
+    const Bytes saved = first.state();
+
+    ProcessorHost second;
+    ASSERT_EQ(second.setState(saved), kResultOk);
+    EXPECT_EQ(second.state(), saved) << "a record loaded during the restore would show here";
+    auto* restored = static_cast<CQuorSynth*>(second.processor->plugIn());
+    EXPECT_EQ(restored->m_dVolume_dB, 0.5);
+    EXPECT_EQ(restored->m_bank, 2u);
+    EXPECT_FALSE(restored->m_restoringControls);
+}
+
 } // namespace
