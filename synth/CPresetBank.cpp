@@ -12,8 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
 #include <fcntl.h>
@@ -422,23 +420,6 @@ double loadedValue(double stored, const QuorControlRow& row)
     }
 }
 
-double controlValue(const CQuorSynthControls& controls, const QuorControlRow& row)
-{
-    return std::visit([&](auto member) { return static_cast<double>(controls.*member); },
-                      row.member);
-}
-
-void setControlValue(CQuorSynthControls& controls, const QuorControlRow& row, double value)
-{
-    std::visit(
-        [&](auto member)
-        {
-            using Value = std::remove_cvref_t<decltype(controls.*member)>;
-            controls.*member = static_cast<Value>(value);
-        },
-        row.member);
-}
-
 // Opens the bank for reading only when it is a regular file: a folder in its place opens on
 // some systems but never reads.
 std::FILE* openBankForReading(const std::string& path)
@@ -612,7 +593,7 @@ void CPresetBank::storeControls(int record, const CQuorSynthControls& controls,
 
     for (const PresetField& field : kFields)
         if (const QuorControlRow* row = findQuorControlById(field.controlId))
-            writeField(bytes, field, controlValue(controls, *row));
+            writeField(bytes, field, readQuorControl(controls, *row));
 }
 
 void CPresetBank::recallControls(int record, CQuorSynthControls& controls) const
@@ -620,7 +601,7 @@ void CPresetBank::recallControls(int record, CQuorSynthControls& controls) const
     const unsigned char* bytes = recordBytes(record);
     for (const PresetField& field : kFields)
         if (const QuorControlRow* row = findQuorControlById(field.controlId))
-            setControlValue(controls, *row, loadedValue(readField(bytes, field), *row));
+            writeQuorControl(controls, *row, loadedValue(readField(bytes, field), *row));
 }
 
 std::string CPresetBank::name(int record) const

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <type_traits>
 
 namespace
 {
@@ -300,4 +301,21 @@ const QuorControlRow* findQuorControlById(int id)
     if (id < 0 || static_cast<std::size_t>(id) >= kRowById.size() || kRowById[id] < 0)
         return nullptr;
     return &kRows[kRowById[id]];
+}
+
+double readQuorControl(const CQuorSynthControls& members, const QuorControlRow& row)
+{
+    return std::visit([&](auto member) { return static_cast<double>(members.*member); },
+                      row.member);
+}
+
+void writeQuorControl(CQuorSynthControls& members, const QuorControlRow& row, double value)
+{
+    std::visit(
+        [&](auto member)
+        {
+            using Value = std::remove_cvref_t<decltype(members.*member)>;
+            members.*member = static_cast<Value>(value);
+        },
+        row.member);
 }

@@ -70,3 +70,10 @@ void appendQuorSynthControls(CControlSpecList& list, CQuorSynthControls& members
 
 // The row with this control id, or nullptr for an unknown id.
 const QuorControlRow* findQuorControlById(int id);
+
+// A control's bound member read as a double, whatever its type.
+double readQuorControl(const CQuorSynthControls& members, const QuorControlRow& row);
+
+// Writes a double into a control's bound member, converted to the member's type (an int
+// truncates toward zero). The caller keeps the value within the member's range.
+void writeQuorControl(CQuorSynthControls& members, const QuorControlRow& row, double value);

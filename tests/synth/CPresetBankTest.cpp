@@ -22,8 +22,6 @@
 #include <span>
 #include <string>
 #include <system_error>
-#include <type_traits>
-#include <variant>
 #include <vector>
 
 #include <sys/resource.h>
@@ -92,23 +90,6 @@ const QuorControlRow& rowOf(int controlId)
     EXPECT_NE(row, nullptr) << "no control with id " << controlId;
     static const QuorControlRow none{};
     return row != nullptr ? *row : none;
-}
-
-double valueOf(const CQuorSynthControls& controls, const QuorControlRow& row)
-{
-    return std::visit([&](auto member) { return static_cast<double>(controls.*member); },
-                      row.member);
-}
-
-void setValue(CQuorSynthControls& controls, const QuorControlRow& row, double value)
-{
-    std::visit(
-        [&](auto member)
-        {
-            using Value = std::remove_cvref_t<decltype(controls.*member)>;
-            controls.*member = static_cast<Value>(value);
-        },
-        row.member);
 }
 
 // A value inside the control's range that is neither its default nor a whole number where the
@@ -317,7 +298,7 @@ TEST(CPresetBankRecordTest, StoreThenRecallGivesBackEveryStoredControl)
     for (int controlId : CPresetBank::loadReportIds())
     {
         const QuorControlRow& row = rowOf(controlId);
-        setValue(source, row, nonDefaultValue(row, index++));
+        writeQuorControl(source, row, nonDefaultValue(row, index++));
     }
 
     CPresetBank bank;
@@ -334,9 +315,9 @@ TEST(CPresetBankRecordTest, StoreThenRecallGivesBackEveryStoredControl)
     {
         const QuorControlRow& row = rowOf(controlId);
         SCOPED_TRACE(row.variableName);
-        const double stored = valueOf(source, row);
+        const double stored = readQuorControl(source, row);
         ASSERT_NE(stored, row.defaultValue);
-        EXPECT_EQ(valueOf(target, row), stored);
+        EXPECT_EQ(readQuorControl(target, row), stored);
         EXPECT_EQ(bank.storedValue(7, controlId), static_cast<float>(stored));
     }
 
@@ -535,7 +516,7 @@ TEST(CPresetBankRecallTest, FieldsAreConvertedAndLimitedToTheirControl)
         CQuorSynthControls controls;
         bank.recallControls(9, controls);
         const QuorControlRow& row = rowOf(c.controlId);
-        EXPECT_EQ(valueOf(controls, row), c.expected);
+        EXPECT_EQ(readQuorControl(controls, row), c.expected);
         EXPECT_EQ(bank.storedValue(9, c.controlId), static_cast<float>(c.expected));
     }
 }
@@ -584,7 +565,7 @@ std::string outOfRangeControls(const CPresetBank& bank)
         for (int controlId : CPresetBank::loadReportIds())
         {
             const QuorControlRow& row = rowOf(controlId);
-            const double recalled = valueOf(controls, row);
+            const double recalled = readQuorControl(controls, row);
             const double reported = bank.storedValue(record, controlId);
             for (double value : {recalled, reported})
                 if (!std::isfinite(value) || value < row.minValue || value > row.maxValue)
