@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace korvane::test
@@ -157,6 +158,26 @@ public:
     std::vector<float> left, right;
     float* channelPointers[2] = {nullptr, nullptr};
 };
+
+// A control descriptor bound to a variable; its data type follows the variable's type.
+template <typename T>
+CControlSpec boundControl(uint32_t id, const char* name, T* target, float lo, float hi)
+{
+    CControlSpec d;
+    d.id = id;
+    d.displayName = name;
+    d.minValue = lo;
+    d.maxValue = hi;
+    if constexpr (std::is_same_v<T, int>)
+        d.dataType = dataInt, d.intTarget = target;
+    else if constexpr (std::is_same_v<T, float>)
+        d.dataType = dataFloat, d.floatTarget = target;
+    else if constexpr (std::is_same_v<T, double>)
+        d.dataType = dataDouble, d.doubleTarget = target;
+    else
+        d.dataType = dataUInt, d.uintTarget = target;
+    return d;
+}
 
 inline std::string toAscii(const Steinberg::Vst::TChar* text)
 {

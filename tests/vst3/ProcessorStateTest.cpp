@@ -11,6 +11,7 @@ namespace
 {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using korvane::test::boundControl;
 using korvane::test::ProcessorHost;
 using Bytes = std::vector<unsigned char>;
 
@@ -28,35 +29,15 @@ public:
     {
         if (m_controls.count() > 0)
             return true;
-        CControlSpec a;
-        a.id = 1;
-        a.dataType = dataInt;
-        a.intTarget = &whole;
-        a.minValue = 0;
-        a.maxValue = 10;
-        a.displayName = "Whole";
-        m_controls.append(a);
-        CControlSpec b;
-        b.id = 2;
-        b.dataType = dataDouble;
-        b.doubleTarget = &fraction;
-        b.minValue = 0;
-        b.maxValue = 1;
-        b.displayName = "Fraction";
-        m_controls.append(b);
+        m_controls.append(boundControl(1, "Whole", &whole, 0, 10));
+        m_controls.append(boundControl(2, "Fraction", &fraction, 0, 1));
         if (!m_withChoice)
         {
             finishControls();
             return true;
         }
-        CControlSpec c;
-        c.id = 3;
-        c.dataType = dataUInt;
-        c.uintTarget = &choice;
-        c.minValue = 0;
-        c.maxValue = 9;
+        CControlSpec c = boundControl(3, "Choice", &choice, 0, 9);
         c.enumList = "a,b,c,d,e,f,g,h,i,j";
-        c.displayName = "Choice";
         m_controls.append(c);
         finishControls();
         return true;

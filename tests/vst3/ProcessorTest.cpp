@@ -20,6 +20,7 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 using korvane::test::AllocationCounter;
+using korvane::test::boundControl;
 using korvane::test::ProcessorHost;
 using korvane::test::toAscii;
 
@@ -89,13 +90,7 @@ public:
     {
         if (m_controls.count() > 0)
             return true;
-        CControlSpec level;
-        level.id = 7;
-        level.dataType = dataDouble;
-        level.doubleTarget = &value;
-        level.minValue = 0.0f;
-        level.maxValue = 10.0f;
-        level.displayName = "Level";
+        CControlSpec level = boundControl(7, "Level", &value, 0.0f, 10.0f);
         level.presetValues[0] = 2.5;
         level.presetValues[1] = 7.5;
         m_controls.append(level);
@@ -187,12 +182,7 @@ public:
     {
         if (m_controls.count() > 0)
             return true;
-        CControlSpec level;
-        level.id = 4;
-        level.dataType = dataFloat;
-        level.floatTarget = &value;
-        level.displayName = "Level";
-        m_controls.append(level);
+        m_controls.append(boundControl(4, "Level", &value, 0.0f, 1.0f));
         finishControls();
         return true;
     }
