@@ -80,7 +80,7 @@ double whiteNoise()
 
 unsigned pseudoNoiseSeed()
 {
-    return arc4random() & kRandMax;
+    return nextNoiseWord() & kRandMax;
 }
 
 const float* noteFrequencyTable()

@@ -39,8 +39,8 @@ inline double clipNormalize(double x, double limit)
 // (no shared C RNG state, no system call per sample).
 double whiteNoise();
 
-// A seed for the pseudo-noise register in the range rand() gives (0..2^31-1), taken from
-// arc4random so the process-wide C generator is neither reseeded nor locked.
+// A seed for the pseudo-noise register in the range rand() gives (0..2^31-1), drawn from the
+// same per-thread generator as whiteNoise: a note-on on the audio thread makes no system call.
 unsigned pseudoNoiseSeed();
 
 // Advances the 29-bit pseudo-noise register and returns its value scaled to [-1, 1).

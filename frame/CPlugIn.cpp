@@ -186,6 +186,8 @@ void CPlugIn::onFrameworkMessage(int code, FrameworkMessage* msg)
             else
                 axis->joystickValue = record->joystickValue;
         }
+        m_handoff.publish(m_controlCount, xr.joystickValue);
+        m_handoff.publish(m_controlCount + 1, yr.joystickValue);
         if (!(m_joystickX.smoothingEnabled && !msg->immediate))
             notifyJoystick(xr.joystickMode);
         return;
@@ -290,43 +292,137 @@ void CPlugIn::setPlain(uint32_t position, float value)
     writeControl(position, value, false, true);
 }
 
-void CPlugIn::writeControl(uint32_t position, float v, bool roundInt, bool viaSmoother)
+bool CPlugIn::storedValue(const CControlSpec& d, float v, bool roundInt, float& stored)
 {
-    CControlSpec* d = const_cast<CControlSpec*>(controlAt(position));
     // A value that is no number has no index or level to store.
-    if (!d || !std::isfinite(v))
-        return;
+    if (!std::isfinite(v))
+        return false;
     // Limits keep the integer conversions defined for any finite value.
     constexpr float kIntLimit = 2147483520.0f;  // largest float below 2^31
     constexpr float kUIntLimit = 4294967040.0f; // largest float below 2^32
+    switch (d.dataType)
+    {
+    case dataInt:
+        if (!d.intTarget)
+            return false;
+        stored = std::clamp(roundInt ? std::floor(v + 0.5f) : std::trunc(v), -kIntLimit, kIntLimit);
+        return true;
+    case dataFloat:
+    case dataDouble:
+        stored = v;
+        return d.hasSmoothableTarget();
+    case dataUInt:
+        if (!d.uintTarget)
+            return false;
+        stored = std::clamp(std::floor(v + 0.5f), 0.0f, kUIntLimit);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPlugIn::writeControl(uint32_t position, float v, bool roundInt, bool viaSmoother)
+{
+    CControlSpec* d = const_cast<CControlSpec*>(controlAt(position));
+    float stored = 0.0f;
+    if (!d || !storedValue(*d, v, roundInt, stored))
+        return;
     switch (d->dataType)
     {
     case dataInt:
-        if (!d->intTarget)
-            return;
-        *d->intTarget = static_cast<int>(
-            std::clamp(roundInt ? std::floor(v + 0.5f) : std::trunc(v), -kIntLimit, kIntLimit));
-        break;
-    case dataFloat:
-    case dataDouble:
-        if (!d->hasSmoothableTarget())
-            return;
-        storeFloatOrDouble(*d, v, viaSmoother && d->smoothingEnabled);
+        *d->intTarget = static_cast<int>(stored);
         break;
     case dataUInt:
     {
-        if (!d->uintTarget)
-            return;
-        const auto k = static_cast<uint32_t>(std::clamp(std::floor(v + 0.5f), 0.0f, kUIntLimit));
+        const auto k = static_cast<uint32_t>(stored);
         if (*d->uintTarget == k)
             return;
         *d->uintTarget = k;
         break;
     }
     default:
+        storeFloatOrDouble(*d, stored, viaSmoother && d->smoothingEnabled);
+        break;
+    }
+    m_handoff.publish(position, stored);
+    onControlChanged(static_cast<int>(d->id));
+}
+
+void CPlugIn::setProcessingActive(bool active)
+{
+    if (active)
+    {
+        republishControls();
+        m_processingActive = true;
         return;
     }
-    onControlChanged(static_cast<int>(d->id));
+    m_processingActive = false;
+    applyPostedControls();
+}
+
+void CPlugIn::postPlain(uint32_t position, float value)
+{
+    const CControlSpec* d = controlAt(position);
+    float stored = 0.0f;
+    if (d && storedValue(*d, value, false, stored))
+        m_handoff.post(position, stored);
+}
+
+void CPlugIn::postNormalized(uint32_t position, float normalized)
+{
+    const CControlSpec* d = controlAt(position);
+    float stored = 0.0f;
+    if (d && storedValue(*d, (d->maxValue - d->minValue) * normalized + d->minValue, true, stored))
+        m_handoff.post(position, stored);
+}
+
+void CPlugIn::postJoystick(float x, float y)
+{
+    if (std::isfinite(x))
+        m_handoff.post(m_controlCount, x);
+    if (std::isfinite(y))
+        m_handoff.post(m_controlCount + 1, y);
+}
+
+void CPlugIn::applyPostedControlsNow()
+{
+    m_restoringControls = true;
+    m_handoff.drain(
+        [this](uint32_t slot, float value)
+        {
+            if (slot < m_controlCount)
+                writeControl(slot, value, false, true);
+            else if (slot == m_controlCount)
+                setJoystickX(true, value);
+            else
+                setJoystickY(true, value);
+        });
+    m_restoringControls = false;
+}
+
+void CPlugIn::republishControls()
+{
+    m_controlsRewritten = false;
+    for (uint32_t i = 0; i < m_controlCount; ++i)
+        m_handoff.publish(i, getPlain(i));
+    m_handoff.publish(m_controlCount, m_joystickX.joystickValue);
+    m_handoff.publish(m_controlCount + 1, m_joystickY.joystickValue);
+}
+
+float CPlugIn::hostPlain(uint32_t position) const
+{
+    return m_processingActive ? m_handoff.published(position) : getPlain(position);
+}
+
+void CPlugIn::hostJoystick(float& x, float& y) const
+{
+    if (!m_processingActive)
+    {
+        getJoystick(x, y);
+        return;
+    }
+    x = m_handoff.published(m_controlCount);
+    y = m_handoff.published(m_controlCount + 1);
 }
 
 float CPlugIn::getPlain(uint32_t position) const
@@ -368,6 +464,7 @@ void CPlugIn::notifyJoystick(bool mode)
 
 void CPlugIn::setJoystickX(bool mode, float x)
 {
+    m_handoff.publish(m_controlCount, x);
     m_joystickX.joystickMode = mode;
     if (m_joystickX.smoothingEnabled)
     {
@@ -380,6 +477,7 @@ void CPlugIn::setJoystickX(bool mode, float x)
 
 void CPlugIn::setJoystickY(bool mode, float y)
 {
+    m_handoff.publish(m_controlCount + 1, y);
     m_joystickY.joystickMode = mode;
     if (m_joystickY.smoothingEnabled)
         m_joystickY.smoothTarget = y;
@@ -492,4 +590,6 @@ void CPlugIn::finishControls()
     m_joystickY.id = kJoystickYId;
     m_joystickY.smoothingEnabled = m_joystickX.smoothingEnabled;
     m_smoothedPositions.reserve(m_controlCount);
+    m_handoff.resize(m_controlCount + 2);
+    republishControls();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/CControlHandoff.h"
 #include "frame/CControlSpec.h"
 #include "frame/CControlSpecList.h"
 #include "frame/PlugInRecords.h"
@@ -79,6 +80,34 @@ public:
     void setJoystickY(bool mode, float y);
     void getJoystick(float& x, float& y) const;
 
+    // Thread handoff. While the host processes, the audio thread owns every control variable:
+    // the UI thread posts its writes, and reads back what the host sees.
+    //
+    // UI thread: starts or ends processing. Ending applies whatever is still posted.
+    void setProcessingActive(bool active);
+    // UI thread: a control write from a restored state (setPlain rounding) or a program
+    // (setNormalized rounding). It takes effect at applyPostedControls.
+    void postPlain(uint32_t position, float value);
+    void postNormalized(uint32_t position, float normalized);
+    void postJoystick(float x, float y);
+    // Audio thread at the start of a block, or the UI thread while nothing renders: applies the
+    // posted writes as restored values (no side effects such as file work).
+    void applyPostedControls()
+    {
+        if (m_handoff.pending())
+            applyPostedControlsNow();
+    }
+    // Audio thread, once per block: publishes the controls again after the plug-in wrote some
+    // of them itself (m_controlsRewritten).
+    void republishRewrittenControls()
+    {
+        if (m_controlsRewritten)
+            republishControls();
+    }
+    // Any thread: the value the host sees, the posted one included.
+    float hostPlain(uint32_t position) const;
+    void hostJoystick(float& x, float& y) const;
+
     // Per frame, audio thread: feeds each control's automation queue into the control.
     void applyQueuedAutomation();
     // Per frame, audio thread: one step of every smoother.
@@ -112,6 +141,12 @@ public:
     // restore settings, they are not a user's moves, so a plug-in skips side effects such as
     // file operations that a single change would trigger.
     bool m_restoringControls = false;
+    // Set by the frame on the UI thread while the host processes: control writes then come
+    // from the audio thread, and a plug-in hands slow work elsewhere.
+    bool m_processingActive = false;
+    // Set by the plug-in on the audio thread when it wrote control variables itself (a preset
+    // load), so the frame publishes them to the host side.
+    bool m_controlsRewritten = false;
 
 protected:
     // The last step of buildControls: derives the count, the position index, the exchange
@@ -124,6 +159,13 @@ private:
     // in how an int is rounded and whether the smoother may take the value.
     void writeControl(uint32_t position, float v, bool roundInt, bool viaSmoother);
     void storeFloatOrDouble(CControlSpec& d, float v, bool viaSmoother);
+    // The value getPlain returns after writing v; false when the write would store nothing.
+    static bool storedValue(const CControlSpec& d, float v, bool roundInt, float& stored);
+    void applyPostedControlsNow();
+    void republishControls();
+
+    // One slot per control position, then the joystick's two axes.
+    CControlHandoff m_handoff;
 
     // Positions of the smoothed controls, so the per-frame step skips the rest.
     std::vector<uint32_t> m_smoothedPositions;

@@ -4,6 +4,7 @@
 #include "synth/QuorSynthControlTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cmath>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -420,12 +422,54 @@ double loadedValue(double stored, const QuorControlRow& row)
     }
 }
 
+std::atomic<void (*)()> g_fileOperationHook{nullptr};
+
+void noteFileOperation()
+{
+    if (void (*hook)() = g_fileOperationHook.load(std::memory_order_acquire))
+        hook();
+}
+
+// Holds the advisory lock on "<bank>.lock" while alive. The lock is on its own file because the
+// bank itself is replaced by rename, which would leave a lock on the old inode behind. flock
+// locks belong to an open file, so two instances in one process exclude each other as well.
+// Without a lock file (a read-only folder) the work goes on unlocked: it cannot write anyway.
+class BankFileLock
+{
+public:
+    explicit BankFileLock(const std::string& bankPath)
+    {
+        if (bankPath.empty())
+            return;
+        noteFileOperation();
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(bankPath).parent_path(), ignored);
+        m_fd = ::open((bankPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            return;
+        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
+        {
+        }
+    }
+    ~BankFileLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // closing releases the lock
+    }
+    BankFileLock(const BankFileLock&) = delete;
+    BankFileLock& operator=(const BankFileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
 // Opens the bank for reading only when it is a regular file: a folder in its place opens on
 // some systems but never reads.
 std::FILE* openBankForReading(const std::string& path)
 {
     if (path.empty())
         return nullptr;
+    noteFileOperation();
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return nullptr;
@@ -506,14 +550,27 @@ const unsigned char* CPresetBank::recordBytes(int record) const
     return m_presetRecords.data() + static_cast<std::size_t>(limitRecord(record)) * kRecordBytes;
 }
 
+void CPresetBank::setFileOperationHook(void (*hook)())
+{
+    g_fileOperationHook.store(hook, std::memory_order_release);
+}
+
 void CPresetBank::readFile()
+{
+    if (!m_bankFileUsable)
+        return;
+    const BankFileLock lock(m_bankFilePath);
+    readFileLocked();
+}
+
+void CPresetBank::readFileLocked()
 {
     if (!m_bankFileUsable)
         return;
     std::FILE* file = openBankForReading(m_bankFilePath);
     if (file == nullptr)
     {
-        reinitialise();
+        reinitialiseLocked();
         file = openBankForReading(m_bankFilePath);
     }
     if (file == nullptr)
@@ -526,11 +583,28 @@ void CPresetBank::readFile()
     std::fclose(file);
 }
 
+bool CPresetBank::saveRecord(int record, const unsigned char* values)
+{
+    const BankFileLock lock(m_bankFilePath);
+    // The other records as the file holds them now; where it holds none, as memory does.
+    if (std::FILE* file = openBankForReading(m_bankFilePath))
+    {
+        std::fread(m_presetRecords.data(), 1, kBankFileBytes, file);
+        std::fclose(file);
+    }
+    unsigned char* bytes = recordBytes(record);
+    std::memcpy(bytes, values, kNameBytes);
+    for (const PresetField& field : kFields)
+        std::memcpy(bytes + field.offset, values + field.offset, fieldBytes(field.kind));
+    return writeFile();
+}
+
 bool CPresetBank::writeFile()
 {
     namespace fs = std::filesystem;
     if (m_bankFilePath.empty())
         return false;
+    noteFileOperation();
     const fs::path bankPath(m_bankFilePath);
     fs::path folder = bankPath.parent_path();
     if (folder.empty())
@@ -560,6 +634,12 @@ bool CPresetBank::writeFile()
 
 void CPresetBank::reinitialise()
 {
+    const BankFileLock lock(m_bankFilePath);
+    reinitialiseLocked();
+}
+
+void CPresetBank::reinitialiseLocked()
+{
     m_presetRecords.fill(0);
     for (int k = 0; k < kRecordCount; ++k)
     {
@@ -577,8 +657,25 @@ void CPresetBank::reinitialise()
 void CPresetBank::storeControls(int record, const CQuorSynthControls& controls,
                                 const char* nameText)
 {
-    unsigned char* bytes = recordBytes(record);
+    writeRecord(recordBytes(record), controls, nameText);
+}
 
+void CPresetBank::recallControls(int record, CQuorSynthControls& controls) const
+{
+    readRecord(recordBytes(record), controls);
+}
+
+void CPresetBank::writeRecord(unsigned char* bytes, const CQuorSynthControls& controls,
+                              const char* nameText)
+{
+    writeName(bytes, nameText);
+    for (const PresetField& field : kFields)
+        if (const QuorControlRow* row = findQuorControlById(field.controlId))
+            writeField(bytes, field, readQuorControl(controls, *row));
+}
+
+void CPresetBank::writeName(unsigned char* bytes, const char* nameText)
+{
     std::size_t nameLength = nameText != nullptr ? std::strlen(nameText) : 0;
     if (nameLength > kNameBytes)
     {
@@ -590,18 +687,23 @@ void CPresetBank::storeControls(int record, const CQuorSynthControls& controls,
     std::memset(bytes, ' ', kNameBytes);
     if (nameLength > 0)
         std::memcpy(bytes, nameText, nameLength);
-
-    for (const PresetField& field : kFields)
-        if (const QuorControlRow* row = findQuorControlById(field.controlId))
-            writeField(bytes, field, readQuorControl(controls, *row));
 }
 
-void CPresetBank::recallControls(int record, CQuorSynthControls& controls) const
+void CPresetBank::readRecord(const unsigned char* bytes, CQuorSynthControls& controls)
 {
-    const unsigned char* bytes = recordBytes(record);
     for (const PresetField& field : kFields)
         if (const QuorControlRow* row = findQuorControlById(field.controlId))
             writeQuorControl(controls, *row, loadedValue(readField(bytes, field), *row));
+}
+
+void CPresetBank::copyRecordTo(int record, unsigned char* out) const
+{
+    std::memcpy(out, recordBytes(record), kRecordBytes);
+}
+
+void CPresetBank::copyRecordFrom(int record, const unsigned char* in)
+{
+    std::memcpy(recordBytes(record), in, kRecordBytes);
 }
 
 std::string CPresetBank::name(int record) const

@@ -8,8 +8,10 @@
 
 struct CQuorSynthControls;
 
-// The synth's 65 preset records and the bank file they mirror. All of it is file and text
-// work for the caller's thread (preparation, control changes, the editor), never the audio path.
+// The synth's 65 preset records and the bank file they mirror. The file and text work runs on
+// the UI thread or the bank worker, never the audio path; only the static record copies
+// (writeRecord, readRecord) are fit for the audio thread. Instances and processes sharing the
+// file serialise their changes with an advisory lock on "<bank>.lock".
 class CPresetBank final
 {
 public:
@@ -36,6 +38,12 @@ public:
     // the old bank survives any failure. False when the file was not replaced.
     bool writeFile();
 
+    // Saves one record without touching the others: under the bank lock, reads the current
+    // file, puts the name and stored controls of `values` into the record (its reserved bytes
+    // stay) and replaces the file, so a save by another instance in between is kept. The
+    // records in memory then equal the file. False when the file was not replaced.
+    bool saveRecord(int record, const unsigned char* values);
+
     // Every record back to its initial contents, then writeFile().
     void reinitialise();
 
@@ -46,6 +54,21 @@ public:
     // The load's copy of every stored field into its control. Values outside a control's range
     // are limited to it; a NaN or infinite field leaves the control's default.
     void recallControls(int record, CQuorSynthControls& controls) const;
+
+    // storeControls and recallControls on a record of its own; they allocate nothing and
+    // touch no file, so the audio thread may use them.
+    static void writeRecord(unsigned char* record, const CQuorSynthControls& controls,
+                            const char* nameText);
+    static void readRecord(const unsigned char* record, CQuorSynthControls& controls);
+    // The name part of writeRecord.
+    static void writeName(unsigned char* record, const char* nameText);
+
+    // Copies one record in or out of the bank.
+    void copyRecordTo(int record, unsigned char* out) const;
+    void copyRecordFrom(int record, const unsigned char* in);
+
+    // Called at the start of every file operation (open, lock, replace); tests count them.
+    static void setFileOperationHook(void (*hook)());
 
     // The record's name: at most 16 bytes, ending early at a NUL.
     std::string name(int record) const;
@@ -61,6 +84,10 @@ public:
     bool m_bankFileUsable = true;
 
 private:
+    // The parts of readFile and reinitialise that run with the bank lock already held.
+    void readFileLocked();
+    void reinitialiseLocked();
+
     // Record indexes come from a control, so anything outside 0..64 is limited to that range.
     static int limitRecord(int record);
     unsigned char* recordBytes(int record);

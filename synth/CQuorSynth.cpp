@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -132,8 +133,13 @@ bool CQuorSynth::prepareToRender()
         f->setSampleRate(fs);
     m_tempoBpm = static_cast<float>(m_hostInfo.tempoBpm);
     m_stereoDelay.prepare(fs);
-    if (m_presetBank.m_bankFileUsable)
-        m_presetBank.readFile();
+    {
+        const auto bank = m_bankWorker.lockBank();
+        if (m_presetBank.m_bankFileUsable)
+            m_presetBank.readFile();
+        m_bankWorker.publishUsable();
+    }
+    m_bankWorker.start();
     updateSynthParameters();
     return CPlugIn::prepareToRender();
 }
@@ -397,24 +403,16 @@ bool CQuorSynth::onControlChanged(int controlId)
     }
     case Id::m_savePR:
         // A restored project or program carries the button's value; it is not a press.
-        if (m_restoringControls)
-            break;
-        if (m_presetBank.m_bankFileUsable)
-            bankFileOperation(kBankSave);
-        if (!m_presetBank.m_bankFileUsable)
-        {
-            m_SAVE = 0;
-            if (m_pPresetNameField)
-                m_pPresetNameField->setText("save disabled");
-        }
+        if (!m_restoringControls)
+            savePreset();
         break;
     case Id::m_PresetNumber:
         showPresetName();
         break;
     case Id::m_bank:
         // Restoring the selector must not load a record over the controls being restored.
-        if (m_presetBank.m_bankFileUsable && !m_restoringControls)
-            bankFileOperation(kBankLoad);
+        if (!m_restoringControls)
+            requestBankLoad();
         showPresetName();
         break;
     case Id::m_foldback0:
@@ -501,22 +499,13 @@ bool CQuorSynth::collectControlUpdates(int controlId, ControlUpdate** list, bool
     switch (controlId)
     {
     case Id::m_loadPR:
-    {
-        if (!m_presetBank.m_bankFileUsable || m_loadPR != 1)
-            return false;
-        bankFileOperation(kBankLoad);
-        const int record = recordIndex();
-        ControlUpdate* tail = nullptr;
-        for (int id : CPresetBank::loadReportIds())
-            tail = appendUpdate(list, tail, id, m_presetBank.storedValue(record, id));
-        appendUpdate(list, tail, Id::m_loadPR, 0.0f);
-        return true;
-    }
+        return loadButton(list) != nullptr;
     case Id::m_PRESETUP:
     case Id::m_PRESETDOWN:
     {
         const bool up = controlId == Id::m_PRESETUP;
-        if (up ? m_PresetNumber > 63 : m_PresetNumber < 2)
+        const int number = static_cast<int>(hostControl(Id::m_PresetNumber));
+        if (up ? number > 63 : number < 2)
             return true;
         // Buttons report press and release: only every second report steps.
         m_presetStepCount += 1.0f;
@@ -527,7 +516,7 @@ bool CQuorSynth::collectControlUpdates(int controlId, ControlUpdate** list, bool
             step = 1;
         }
         appendUpdate(list, nullptr, Id::m_PresetNumber,
-                     static_cast<float>(up ? m_PresetNumber + step : m_PresetNumber - step));
+                     static_cast<float>(up ? number + step : number - step));
         return true;
     }
     default:
@@ -542,48 +531,193 @@ int CQuorSynth::recordIndex() const
     return std::clamp(m_PresetNumber, 0, CPresetBank::kRecordCount - 1);
 }
 
+float CQuorSynth::hostControl(int controlId) const
+{
+    const QuorControlRow* row = findQuorControlById(controlId);
+    return row ? hostPlain(row->position) : 0.0f;
+}
+
+int CQuorSynth::hostRecordIndex() const
+{
+    return std::clamp(static_cast<int>(hostControl(Id::m_PresetNumber)), 0,
+                      CPresetBank::kRecordCount - 1);
+}
+
 void CQuorSynth::showPresetName()
+{
+    if (m_processingActive)
+        requestNameDisplay(kShowRecordName, recordIndex());
+    else
+        showRecordName(recordIndex());
+}
+
+void CQuorSynth::showRecordName(int record)
 {
     if (!m_pPresetNameField)
         return;
+    std::string name;
+    {
+        const auto bank = m_bankWorker.lockBank();
+        name = m_presetBank.name(record);
+    }
     m_pPresetNameField->setDisplayAttribute(0);
-    m_pPresetNameField->setText(m_presetBank.name(recordIndex()).c_str());
+    m_pPresetNameField->setText(name.c_str());
 }
 
+void CQuorSynth::requestNameDisplay(uint32_t what, int record)
+{
+    const uint32_t count = (m_nameRequest.load(std::memory_order_relaxed) >> 8) + 1;
+    m_nameRequest.store(count << 8 | what << 7 | static_cast<uint32_t>(record),
+                        std::memory_order_release);
+}
+
+void CQuorSynth::applyNameRequest()
+{
+    const uint32_t request = m_nameRequest.load(std::memory_order_acquire);
+    if (request == m_nameRequestShown)
+        return;
+    m_nameRequestShown = request;
+    if (!m_pPresetNameField)
+        return;
+    if ((request >> 7 & 1u) == kShowSaveDisabled)
+        m_pPresetNameField->setText("save disabled");
+    else
+        showRecordName(static_cast<int>(request & 0x7Fu));
+}
+
+void CQuorSynth::savePreset()
+{
+    if (m_processingActive)
+    {
+        // Audio thread: the record is filled here, the worker names and writes it.
+        if (m_bankWorker.usable())
+        {
+            CBankWorker::Record bytes{};
+            CPresetBank::writeRecord(bytes.data(), *this, nullptr);
+            if (m_bankWorker.postSave(recordIndex(), bytes))
+                return;
+        }
+        m_SAVE = 0;
+        m_controlsRewritten = true;
+        requestNameDisplay(kShowSaveDisabled, 0);
+        return;
+    }
+    bankFileOperation(kBankSave);
+    bool usable = false;
+    {
+        const auto bank = m_bankWorker.lockBank();
+        usable = m_presetBank.m_bankFileUsable;
+    }
+    if (!usable)
+    {
+        m_SAVE = 0;
+        if (m_pPresetNameField)
+            m_pPresetNameField->setText("save disabled");
+    }
+}
+
+void CQuorSynth::requestBankLoad()
+{
+    if (!m_processingActive)
+    {
+        bankFileOperation(kBankLoad);
+        return;
+    }
+    if (m_bankWorker.usable())
+        m_bankWorker.postLoad(recordIndex());
+}
+
+void CQuorSynth::applyLoadedRecord(int record, const CBankWorker::Record& bytes)
+{
+    for (const auto& o : m_osc)
+        o.osc->stop();
+    m_pLFO1->stop();
+    m_pLFO2->stop();
+    m_pAmpEnvelope->noteOff();
+    m_pFilterEnvelope->noteOff();
+    CPresetBank::readRecord(bytes.data(), *this);
+    selectFilter1Model();
+    selectFilter2Model();
+    m_controlsRewritten = true;
+    if (m_processingActive)
+        requestNameDisplay(kShowRecordName, record);
+    else
+        showRecordName(record);
+}
+
+void CQuorSynth::takeLoadedRecords()
+{
+    int record = 0;
+    CBankWorker::Record bytes;
+    while (m_bankWorker.takeLoaded(record, bytes))
+        applyLoadedRecord(record, bytes);
+}
+
+ControlUpdate* CQuorSynth::loadButton(ControlUpdate** list)
+{
+    const int record = hostRecordIndex();
+    CBankWorker::Record bytes{};
+    ControlUpdate* tail = nullptr;
+    {
+        const auto bank = m_bankWorker.lockBank();
+        if (!m_presetBank.m_bankFileUsable || hostControl(Id::m_loadPR) != 1.0f)
+            return nullptr;
+        m_presetBank.readFile();
+        m_bankWorker.publishUsable();
+        m_presetBank.copyRecordTo(record, bytes.data());
+        for (int id : CPresetBank::loadReportIds())
+            tail = appendUpdate(list, tail, id, m_presetBank.storedValue(record, id));
+        // While the audio thread renders, it silences the voice and copies the record itself.
+        if (m_processingActive)
+            m_bankWorker.postLoaded(record, bytes);
+    }
+    if (!m_processingActive)
+        applyLoadedRecord(record, bytes);
+    return appendUpdate(list, tail, Id::m_loadPR, 0.0f);
+}
+
+// UI thread, or the audio thread's caller while nothing renders.
 void CQuorSynth::bankFileOperation(int mode)
 {
     switch (mode)
     {
     case kBankLoad:
-        for (const auto& o : m_osc)
-            o.osc->stop();
-        m_pLFO1->stop();
-        m_pLFO2->stop();
-        m_pAmpEnvelope->noteOff();
-        m_pFilterEnvelope->noteOff();
-        if (m_presetBank.m_bankFileUsable)
+    {
+        CBankWorker::Record bytes{};
+        {
+            const auto bank = m_bankWorker.lockBank();
+            if (!m_presetBank.m_bankFileUsable)
+                return;
             m_presetBank.readFile();
-        if (m_pPresetNameField)
-            m_pPresetNameField->setText(m_presetBank.name(recordIndex()).c_str());
-        m_presetBank.recallControls(recordIndex(), *this);
-        selectFilter1Model();
-        selectFilter2Model();
+            m_bankWorker.publishUsable();
+            m_presetBank.copyRecordTo(recordIndex(), bytes.data());
+        }
+        applyLoadedRecord(recordIndex(), bytes);
         break;
+    }
     case kBankSave:
     {
         const std::string name = m_pPresetNameField ? m_pPresetNameField->text() : std::string();
-        m_presetBank.storeControls(recordIndex(), *this, name.c_str());
-        m_presetBank.writeFile();
+        CBankWorker::Record bytes{};
+        CPresetBank::writeRecord(bytes.data(), *this, name.c_str());
+        const auto bank = m_bankWorker.lockBank();
+        if (m_presetBank.m_bankFileUsable)
+            m_presetBank.saveRecord(recordIndex(), bytes.data());
         break;
     }
     case kBankReinitialise:
+    {
+        const auto bank = m_bankWorker.lockBank();
         m_presetBank.reinitialise();
+        m_bankWorker.publishUsable();
         break;
+    }
     default:
         break;
     }
 }
 
+// UI thread.
 void* CQuorSynth::onEditorMessage(EditorMessage* msg)
 {
     if (void* result = CPlugIn::onEditorMessage(msg))
@@ -593,31 +727,52 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
     switch (msg->code)
     {
     case editorOpened:
+    {
         if (!m_pPresetNameField)
             break;
-        showPresetName();
+        m_nameRequestShown = m_nameRequest.load(std::memory_order_acquire);
+        showRecordName(hostRecordIndex());
         m_pPresetNameField->setFontColour(0, 255, 0, 255);
-        if (!m_presetBank.m_bankFileUsable)
+        bool usable = false;
+        {
+            const auto bank = m_bankWorker.lockBank();
+            usable = m_presetBank.m_bankFileUsable;
+            m_bankWorker.setSaveName(m_pPresetNameField->text());
+        }
+        if (!usable)
             m_pPresetNameField->setText("FILE ERROR");
         m_pPresetNameField->useStandardFont();
         break;
+    }
     case editorWillClose:
         if (m_pPresetNameField)
         {
             m_pPresetNameField->release();
             m_pPresetNameField = nullptr;
+            const auto bank = m_bankWorker.lockBank();
+            m_bankWorker.setSaveName(std::string());
         }
         break;
     case editorTimerPing:
+    {
         if (!m_pPresetNameField)
             break;
-        if (m_pPresetNameField->text() == "CLEARBANKS7193")
+        applyNameRequest();
+        const std::string text = m_pPresetNameField->text();
+        const bool clearBanks = text == "CLEARBANKS7193";
+        {
+            const auto bank = m_bankWorker.lockBank();
+            // A save the audio thread asks for stores what the field shows now.
+            m_bankWorker.setSaveName(text);
+        }
+        if (clearBanks)
         {
             bankFileOperation(kBankReinitialise);
             m_pPresetNameField->setText("****");
         }
         m_pPresetNameField->redraw();
         break;
+    }
     case customEditorQuery:
         msg->customViewWanted = false;
         break;

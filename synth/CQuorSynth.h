@@ -10,10 +10,12 @@
 #include "dsp/CStereoDelayFX.h"
 #include "dsp/CVoiceAmp.h"
 #include "frame/CPlugIn.h"
+#include "synth/CBankWorker.h"
 #include "synth/CPresetBank.h"
 #include "synth/CQuorSynthControls.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 
 class IMidiEventList;
@@ -67,6 +69,12 @@ public:
         kBankSave = 1,
         kBankReinitialise = 2,
     };
+    // What the preset-name field is asked to show.
+    enum NameDisplay : uint32_t
+    {
+        kShowRecordName = 0,
+        kShowSaveDisabled = 1,
+    };
 
     // DSP objects, owned.
     CQBLimitedOscillator* m_pOsc1 = nullptr;
@@ -116,8 +124,11 @@ public:
     int m_chordIntervalsOsc3[kPitchClassCount] = {};
     double m_filter1Aux = 0.0;
 
-    // Presets: the records, the file path and its usable flag live in the bank.
+    // Presets: the records, the file path and its usable flag live in the bank, shared by the
+    // UI thread and the bank worker under the worker's lock. The name field is the editor's:
+    // only the UI thread touches it.
     CPresetBank m_presetBank;
+    CBankWorker m_bankWorker{m_presetBank};
     IPresetNameField* m_pPresetNameField = nullptr;
     float m_presetStepCount = 0.0f;
 
@@ -153,6 +164,16 @@ private:
     void selectFilter1Model();
     void selectFilter2Model();
     void bankFileOperation(int mode);
+    void savePreset();
+    void requestBankLoad();
+    void applyLoadedRecord(int record, const CBankWorker::Record& bytes);
+    void takeLoadedRecords();
+    ControlUpdate* loadButton(ControlUpdate** list);
+    float hostControl(int controlId) const;
+    int hostRecordIndex() const;
+    void showRecordName(int record);
+    void requestNameDisplay(uint32_t what, int record);
+    void applyNameRequest();
     void updateLfoSettings();
     void setLfoBaseFrequencies();
     void retuneOscillator(CQBLimitedOscillator& osc, int note);
@@ -175,4 +196,9 @@ private:
 
     std::array<OscillatorControls, kOscillatorCount> m_osc;
     std::array<CFilter*, 5> m_filters;
+
+    // What the audio thread wants the preset-name field to show, for the UI thread's next timer
+    // ping: a change count, what to show and the record (see requestNameDisplay).
+    std::atomic<uint32_t> m_nameRequest{0};
+    uint32_t m_nameRequestShown = 0;
 };

@@ -200,6 +200,9 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
 
 bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uint32_t numFrames)
 {
+    // A preset the bank worker loaded replaces the controls before anything renders.
+    if (m_bankWorker.hasLoaded())
+        takeLoadedRecords();
     // Levels hold for the whole block; oscillator 1 never drops to 0 (its control's minimum).
     double levels[kOscillatorCount] = {std::max(m_Osc1lev, kMinOsc1Level), m_Osc2lev, m_Osc3lev};
     updateLfoSettings();
