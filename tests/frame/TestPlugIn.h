@@ -48,6 +48,7 @@ public:
     bool onControlChanged(int controlId) override
     {
         changes.push_back(controlId);
+        restoringAtChange.push_back(m_restoringControls);
         return true;
     }
 
@@ -64,6 +65,7 @@ public:
     float smoothedValue = 0.0f;
     float meterLevel = 0.0f;
     std::vector<int> changes;
+    std::vector<bool> restoringAtChange;
     std::vector<JoystickMix> joystickCalls;
 
 private:

@@ -1,6 +1,6 @@
 #include "SynthFixture.h"
 
-#include "synth/IPresetNameField.h"
+#include "FakeNameField.h"
 
 #include <filesystem>
 #include <fstream>
@@ -9,24 +9,6 @@
 namespace
 {
 namespace Id = QuorControlId;
-
-// Stands in for the editor's text field.
-class FakeNameField final : public IPresetNameField
-{
-public:
-    std::string text() const override { return m_text; }
-    void setText(const char* text) override { m_text = text ? text : ""; }
-    void setDisplayAttribute(int) override {}
-    void setFontColour(int r, int g, int b, int a) override { colour = {r, g, b, a}; }
-    void useStandardFont() override {}
-    void redraw() override { ++redraws; }
-    void release() override { released = true; }
-
-    std::string m_text;
-    std::vector<int> colour;
-    int redraws = 0;
-    bool released = false;
-};
 
 std::vector<std::pair<int, float>> drain(CQuorSynth& s, ControlUpdate*& list)
 {
@@ -273,9 +255,14 @@ TEST_F(CQuorSynthPresetTest, EditorMessagesWithoutAFieldAndOnClose)
     EXPECT_TRUE(field.released);
     EXPECT_EQ(synth->m_pPresetNameField, nullptr);
 
+    // The released field is no longer the synth's: a ping neither redraws nor acts on its text.
+    field.setText("CLEARBANKS7193");
+    const int redraws = field.redraws;
     EditorMessage ping;
     ping.code = editorTimerPing;
-    EXPECT_EQ(synth->onEditorMessage(&ping), nullptr);
+    synth->onEditorMessage(&ping);
+    EXPECT_EQ(field.redraws, redraws);
+    EXPECT_EQ(field.text(), "CLEARBANKS7193");
     EXPECT_EQ(synth->onEditorMessage(nullptr), nullptr);
 }
 

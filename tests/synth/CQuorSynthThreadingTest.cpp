@@ -1,0 +1,336 @@
+// The synth while the host processes: file work requested on the audio thread goes to the bank
+// worker, the name field is only touched at the UI thread's timer ping, and saves from several
+// instances and processes keep each other's presets.
+#include "SynthFixture.h"
+
+#include "FakeNameField.h"
+
+#include <array>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace
+{
+namespace Id = QuorControlId;
+using Record = CBankWorker::Record;
+
+// Counts bank file operations made on the thread that installed it.
+std::atomic<std::thread::id> g_watchedThread;
+std::atomic<int> g_operationsOnWatchedThread{0};
+
+void countOperation()
+{
+    if (std::this_thread::get_id() == g_watchedThread.load())
+        ++g_operationsOnWatchedThread;
+}
+
+class FileOperationWatch
+{
+public:
+    FileOperationWatch()
+    {
+        g_watchedThread = std::this_thread::get_id();
+        g_operationsOnWatchedThread = 0;
+        CPresetBank::setFileOperationHook(&countOperation);
+    }
+    ~FileOperationWatch() { CPresetBank::setFileOperationHook(nullptr); }
+    FileOperationWatch(const FileOperationWatch&) = delete;
+    FileOperationWatch& operator=(const FileOperationWatch&) = delete;
+
+    int count() const { return g_operationsOnWatchedThread.load(); }
+};
+
+std::vector<unsigned char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Record recordOnDisk(const std::string& path, int record)
+{
+    const auto bytes = fileBytes(path);
+    Record out{};
+    if (bytes.size() >= static_cast<std::size_t>(record + 1) * CPresetBank::kRecordBytes)
+        std::copy_n(bytes.begin() + record * CPresetBank::kRecordBytes, out.size(), out.begin());
+    return out;
+}
+
+// What a save of these controls under this name makes of a record that held `before`.
+Record savedRecord(Record before, const CQuorSynthControls& controls, const char* name)
+{
+    CPresetBank::writeRecord(before.data(), controls, name);
+    return before;
+}
+
+class CQuorSynthThreadingTest : public SynthFixture
+{
+protected:
+    void SetUp() override
+    {
+        SynthFixture::SetUp();
+        synth->m_pPresetNameField = &field;
+        prepare();
+    }
+
+    void ping()
+    {
+        EditorMessage msg;
+        msg.code = editorTimerPing;
+        synth->onEditorMessage(&msg);
+    }
+
+    // From here on the calling thread plays the audio thread.
+    void startProcessing() { synth->setProcessingActive(true); }
+
+    void press(int controlId)
+    {
+        const QuorControlRow* row = findQuorControlById(controlId);
+        synth->setNormalized(row->position, false, synth->getNormalized(row->position) ? 0 : 1);
+    }
+
+    FakeNameField field;
+};
+
+TEST_F(CQuorSynthThreadingTest, SaveOnTheAudioThreadIsWrittenByTheWorkerWithTheFieldsName)
+{
+    field.setText("Lead");
+    ping(); // the worker takes the name the field shows at a ping
+    set(Id::m_PresetNumber, 9);
+    set(Id::m_dFcControl, 42.5);
+    set(Id::m_uOscWaveform3, 6);
+    const Record before = recordOnDisk(bankPath(), 9);
+    startProcessing();
+
+    const FileOperationWatch watch;
+    press(Id::m_savePR);
+    EXPECT_EQ(watch.count(), 0) << "the audio thread touched the bank file";
+    synth->m_bankWorker.flush();
+
+    EXPECT_EQ(recordOnDisk(bankPath(), 9), savedRecord(before, *synth, "Lead"));
+}
+
+TEST_F(CQuorSynthThreadingTest, BankChangeOnTheAudioThreadLoadsTheRecordAtALaterBlock)
+{
+    // Record 4 on disk holds a patch; the controls then move away from it.
+    set(Id::m_PresetNumber, 4);
+    set(Id::m_dFcControl, 61);
+    set(Id::m_fFilterM1, 10);
+    field.setText("Pad");
+    press(Id::m_savePR);
+    set(Id::m_dFcControl, 100);
+    set(Id::m_fFilterM1, 0);
+    field.setText("");
+    startProcessing();
+
+    const FileOperationWatch watch;
+    set(Id::m_bank, 2);
+    EXPECT_EQ(synth->m_dFcControl, 100.0) << "nothing is loaded on the audio thread itself";
+    synth->m_bankWorker.flush();
+    render(64);
+    EXPECT_EQ(watch.count(), 0);
+    EXPECT_EQ(synth->m_dFcControl, 61.0);
+    EXPECT_EQ(synth->m_pFilter1, &synth->m_diodeFilter) << "the load selects the filter model";
+    EXPECT_EQ(synth->hostPlain(findQuorControlById(Id::m_dFcControl)->position), 100.0f)
+        << "published only once the frame republishes after the block";
+    synth->republishRewrittenControls();
+    EXPECT_EQ(synth->hostPlain(findQuorControlById(Id::m_dFcControl)->position), 61.0f);
+
+    EXPECT_EQ(field.text(), "") << "the field is the UI thread's";
+    ping();
+    EXPECT_EQ(field.text(), "Pad             ");
+}
+
+TEST_F(CQuorSynthThreadingTest, RefusedSaveOnTheAudioThreadShowsSaveDisabledAtThePing)
+{
+    {
+        const auto bank = synth->m_bankWorker.lockBank();
+        synth->m_presetBank.m_bankFileUsable = false;
+        synth->m_bankWorker.publishUsable();
+    }
+    set(Id::m_SAVE, 1);
+    startProcessing();
+    const auto before = fileBytes(bankPath());
+
+    press(Id::m_savePR);
+    EXPECT_EQ(synth->m_SAVE, 0);
+    EXPECT_EQ(field.text(), "");
+    ping();
+    EXPECT_EQ(field.text(), "save disabled");
+    synth->m_bankWorker.flush();
+    EXPECT_EQ(fileBytes(bankPath()), before);
+}
+
+TEST_F(CQuorSynthThreadingTest, PresetNumberOnTheAudioThreadShowsTheNameAtThePing)
+{
+    startProcessing();
+    set(Id::m_PresetNumber, 12);
+    EXPECT_EQ(field.text(), "");
+    ping();
+    EXPECT_EQ(field.text(), "12 file error");
+}
+
+TEST_F(CQuorSynthThreadingTest, LoadButtonWhileProcessingLeavesTheControlsToTheAudioThread)
+{
+    set(Id::m_PresetNumber, 3);
+    set(Id::m_dVolume_dB, 0.25);
+    press(Id::m_savePR);
+    set(Id::m_dVolume_dB, 0.5);
+    startProcessing();
+    set(Id::m_loadPR, 1);
+
+    ControlUpdate* list = nullptr;
+    ASSERT_TRUE(synth->collectControlUpdates(Id::m_loadPR, &list, false, 1.0f));
+    float reportedVolume = 1.0f;
+    for (ControlUpdate* n = list; n; n = n->next)
+        if (n->controlId == Id::m_dVolume_dB)
+            reportedVolume = n->value;
+    synth->releaseControlUpdates(&list);
+    EXPECT_EQ(reportedVolume, 0.25f);
+    EXPECT_EQ(synth->m_dVolume_dB, 0.5) << "the UI thread wrote an audio-thread control";
+
+    render(64);
+    EXPECT_EQ(synth->m_dVolume_dB, 0.25);
+}
+
+// Saves from two instances and from two processes, interleaved, lose nothing.
+class ConcurrentSavesTest : public SynthFixture
+{
+protected:
+    static constexpr int kSavesEach = 100;
+
+    // Instance `who` (0 or 1) saves records 1..32 or 33..64 in turn, each time with other values.
+    static int recordOf(int who, int save) { return 1 + who * 32 + save % 32; }
+    static void dialIn(CQuorSynth& s, int who, int save)
+    {
+        const auto setId = [&](int controlId, double value)
+        { s.setPlain(findQuorControlById(controlId)->position, static_cast<float>(value)); };
+        setId(Id::m_PresetNumber, recordOf(who, save));
+        setId(Id::m_dFcControl, 20 + save);
+        setId(Id::m_uOscWaveform, (save + who) % 8);
+        setId(Id::m_delayfeedback, save * 0.5);
+    }
+    static std::string nameOf(int who, int save)
+    {
+        return "w" + std::to_string(who) + "s" + std::to_string(save);
+    }
+
+    // The record each instance's last save of it must have left on disk.
+    std::vector<std::pair<int, Record>> expectedRecords(const std::vector<unsigned char>& initial)
+    {
+        CQuorSynth model;
+        std::vector<std::pair<int, Record>> expected;
+        for (int who = 0; who < 2; ++who)
+            for (int save = kSavesEach - 32; save < kSavesEach; ++save)
+            {
+                dialIn(model, who, save);
+                Record before{};
+                std::copy_n(initial.begin() + recordOf(who, save) * CPresetBank::kRecordBytes,
+                            before.size(), before.begin());
+                expected.emplace_back(recordOf(who, save),
+                                      savedRecord(before, model, nameOf(who, save).c_str()));
+            }
+        return expected;
+    }
+
+    void expectOnDisk(const std::vector<std::pair<int, Record>>& expected)
+    {
+        for (const auto& [record, bytes] : expected)
+            EXPECT_EQ(recordOnDisk(bankPath(), record), bytes) << "record " << record;
+    }
+};
+
+TEST_F(ConcurrentSavesTest, TwoInstancesSavingThroughTheirWorkersKeepEveryPreset)
+{
+    prepare();
+    const auto initial = fileBytes(bankPath());
+    std::array<std::unique_ptr<CQuorSynth>, 2> synths;
+    std::array<FakeNameField, 2> fields;
+    for (int who = 0; who < 2; ++who)
+    {
+        synths[who] = std::make_unique<CQuorSynth>();
+        synths[who]->m_presetBank.m_bankFilePath = bankPath();
+        synths[who]->m_pPresetNameField = &fields[who];
+        synths[who]->prepareToRender();
+        synths[who]->setProcessingActive(true);
+    }
+
+    // Each instance's UI and audio threads take turns, as a user would: select the record (its
+    // name shows at the next ping), type a name (taken at the ping after), save.
+    std::vector<std::thread> threads;
+    for (int who = 0; who < 2; ++who)
+        threads.emplace_back(
+            [&, who]
+            {
+                CQuorSynth& s = *synths[who];
+                const uint32_t save = findQuorControlById(Id::m_savePR)->position;
+                for (int k = 0; k < kSavesEach; ++k)
+                {
+                    s.m_bankWorker.flush(); // the previous save is out: the name may change
+                    EditorMessage ping;
+                    ping.code = editorTimerPing;
+                    dialIn(s, who, k);
+                    s.onEditorMessage(&ping);
+                    fields[who].setText(nameOf(who, k).c_str());
+                    s.onEditorMessage(&ping);
+                    s.setNormalized(save, false, k % 2 ? 0.0f : 1.0f);
+                }
+                s.m_bankWorker.flush();
+            });
+    for (auto& t : threads)
+        t.join();
+    synths = {};
+    expectOnDisk(expectedRecords(initial));
+}
+
+TEST_F(ConcurrentSavesTest, TwoProcessesSavingAtOnceKeepEveryPreset)
+{
+    // No worker runs here: the processes save on their own thread, as a UI thread does.
+    {
+        CPresetBank bank;
+        bank.m_bankFilePath = bankPath();
+        bank.readFile(); // creates the initial bank
+    }
+    const auto initial = fileBytes(bankPath());
+    int start[2];
+    ASSERT_EQ(pipe(start), 0);
+    pid_t children[2];
+    for (int who = 0; who < 2; ++who)
+    {
+        children[who] = fork();
+        ASSERT_GE(children[who], 0);
+        if (children[who] == 0)
+        {
+            close(start[1]);
+            char go = 0;
+            (void)!read(start[0], &go, 1); // both begin when the parent closes the pipe
+            CQuorSynth s;
+            s.m_presetBank.m_bankFilePath = bankPath();
+            FakeNameField field;
+            s.m_pPresetNameField = &field;
+            const uint32_t save = findQuorControlById(Id::m_savePR)->position;
+            for (int k = 0; k < kSavesEach; ++k)
+            {
+                dialIn(s, who, k); // shows the record's name in the field
+                field.setText(nameOf(who, k).c_str());
+                s.setNormalized(save, false, k % 2 ? 0.0f : 1.0f);
+            }
+            _exit(0);
+        }
+    }
+    close(start[0]);
+    close(start[1]);
+    for (pid_t child : children)
+    {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    expectOnDisk(expectedRecords(initial));
+}
+
+} // namespace
