@@ -18,6 +18,11 @@ using korvane::bench::set;
 
 constexpr double kSampleRate = 48000.0;
 
+CPlugIn* makeQuorSynth()
+{
+    return new CQuorSynth;
+}
+
 class NoEvents final : public IEventList
 {
 public:
@@ -43,7 +48,7 @@ enum class Patch
 void processBench(benchmark::State& state, Patch patch)
 {
     const auto block = static_cast<int32>(state.range(0));
-    auto* processor = new Deva2DEV3::Processor;
+    auto* processor = new Deva2DEV3::Processor(&makeQuorSynth);
     auto* synth = static_cast<CQuorSynth*>(processor->plugIn());
     synth->m_presetBank.m_bankFilePath = korvane::bench::kNoBankFile;
     processor->initialize(nullptr);

@@ -1,18 +1,18 @@
 # The Linux VST 3 bundle: Korvane.vst3/Contents/<arch>-linux/Korvane.so, with Contents/Resources
-# for the editor's files. The module entry points and the factory are compiled into the module
-# itself (nothing references them, so a static library would drop them).
+# for the editor's files. The module entry points are compiled into the module itself (nothing
+# references them, so a static library would drop them); they reach the factory in korvane_plugin.
 set(KORVANE_BUNDLE_DIR ${PROJECT_BINARY_DIR}/Korvane.vst3)
 set(KORVANE_BUNDLE_ARCH "${CMAKE_SYSTEM_PROCESSOR}-linux")
 file(GLOB bundle_entry_sources CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/platform/vst3/entry/*.cpp
-     ${PROJECT_SOURCE_DIR}/frame/vst3/entry/*.cpp)
+     ${PROJECT_SOURCE_DIR}/plugin/entry/*.cpp)
 
 option(KORVANE_USER_INSTALL
        "cmake --install puts the plug-in into ~/.vst3 instead of <prefix>/lib/vst3" OFF)
 
-if(TARGET korvane_vst3frame AND bundle_entry_sources)
+if(TARGET korvane_plugin AND bundle_entry_sources)
   add_library(Korvane MODULE ${bundle_entry_sources})
-  target_link_libraries(Korvane PRIVATE korvane_vst3frame)
+  target_link_libraries(Korvane PRIVATE korvane_plugin)
   korvane_warnings(Korvane)
   set_target_properties(Korvane PROPERTIES
     PREFIX ""

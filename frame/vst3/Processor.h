@@ -45,13 +45,10 @@ enum FrameParamId : ParamID
 class Processor : public SingleComponentEffect, public IMidiMapping, public IUnitInfo
 {
 public:
-    // Creates the synth.
-    Processor();
-    // Creates the plug-in with this function instead (tests host small plug-ins this way).
+    // Creates the plug-in with this function. Without a function, or when it returns null,
+    // there is no plug-in and the processor refuses to initialize, set up or process.
     explicit Processor(CPlugIn* (*makePlugIn)());
     ~Processor() override;
-
-    static FUnknown* createInstance(void* context);
 
     // IPluginBase (UI thread)
     tresult PLUGIN_API initialize(FUnknown* context) SMTG_OVERRIDE;

@@ -5,6 +5,7 @@
 
 #include "frame/vst3/Processor.h"
 #include "support/Vst3HostFakes.h"
+#include "synth/CQuorSynth.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -58,15 +59,21 @@ public:
     std::vector<std::unique_ptr<HostParamValueQueue>> queues;
 };
 
+// The product's plug-in, for the processor's default host.
+inline CPlugIn* makeQuorSynth()
+{
+    return new CQuorSynth;
+}
+
 // Owns a processor and plays host to it.
 class ProcessorHost
 {
 public:
     using Processor = Deva2DEV3::Processor;
 
-    explicit ProcessorHost(CPlugIn* (*makePlugIn)() = nullptr, double sampleRate = 48000,
+    explicit ProcessorHost(CPlugIn* (*makePlugIn)() = &makeQuorSynth, double sampleRate = 48000,
                            Steinberg::int32 maxBlock = 512)
-        : processor(makePlugIn ? new Processor(makePlugIn) : new Processor)
+        : processor(new Processor(makePlugIn))
     {
         EXPECT_EQ(processor->initialize(nullptr), Steinberg::kResultOk);
         setup.processMode = Steinberg::Vst::kRealtime;

@@ -1,7 +1,7 @@
 #include "ProcessorHost.h"
 
 #include "frame/IMidiEventList.h"
-#include "frame/vst3/KorvaneFactory.h"
+#include "plugin/KorvaneFactory.h"
 #include "support/AllocationCounter.h"
 #include "support/Measure.h"
 #include "synth/CQuorSynth.h"
@@ -223,6 +223,12 @@ Event rawMidi(int32 offset, int16 channel, int16 status, int16 data1, uint16 dat
     return e;
 }
 
+// Stands in for a plug-in that could not be made.
+CPlugIn* makeNothing()
+{
+    return nullptr;
+}
+
 // ---- Buses and processing set-up ---------------------------------------------------------
 
 TEST(ProcessorBusTest, SynthTakesOnlyOneStereoOutput)
@@ -274,6 +280,46 @@ TEST(ProcessorBusTest, TailAndLatency)
 
     ProcessorHost synth;
     EXPECT_EQ(synth.processor->getTailSamples(), 0u);
+}
+
+TEST(ProcessorBusTest, WithoutAPlugInEveryCallIsRefused)
+{
+    struct Case
+    {
+        const char* name;
+        CPlugIn* (*makePlugIn)();
+    };
+    const Case cases[] = {{"no function", nullptr}, {"function returning null", &makeNothing}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto* processor = new Deva2DEV3::Processor(c.makePlugIn);
+        EXPECT_EQ(processor->plugIn(), nullptr);
+        EXPECT_EQ(processor->initialize(nullptr), kResultFalse);
+        ProcessSetup setup{kRealtime, kSample32, 64, 48000.0};
+        EXPECT_EQ(processor->setupProcessing(setup), kResultFalse);
+        EXPECT_EQ(processor->setActive(true), kResultFalse);
+
+        float left[64] = {}, right[64] = {};
+        float* channels[2] = {left, right};
+        AudioBusBuffers out{};
+        out.numChannels = 2;
+        out.channelBuffers32 = channels;
+        ProcessData data{};
+        data.numSamples = 64;
+        data.numOutputs = 1;
+        data.outputs = &out;
+        EXPECT_EQ(processor->process(data), kResultFalse);
+
+        MemoryStream stream;
+        EXPECT_EQ(processor->getState(&stream), kResultFalse);
+        EXPECT_EQ(processor->setState(&stream), kResultFalse);
+        ParamID id = 0;
+        EXPECT_EQ(processor->getMidiControllerAssignment(0, 0, kCtrlModWheel, id), kResultFalse);
+        EXPECT_EQ(processor->getTailSamples(), 0u);
+        EXPECT_EQ(processor->terminate(), kResultOk);
+        processor->release();
+    }
 }
 
 // ---- Publication -------------------------------------------------------------------------
@@ -687,6 +733,9 @@ TEST(ProcessorFactoryTest, DescribesOneInstrumentClass)
     ASSERT_EQ(factory->createInstance(c.cid, IComponent::iid, reinterpret_cast<void**>(&component)),
               kResultOk);
     ASSERT_NE(component, nullptr);
+    const auto* processor = dynamic_cast<Deva2DEV3::Processor*>(component);
+    ASSERT_NE(processor, nullptr);
+    EXPECT_NE(dynamic_cast<CQuorSynth*>(processor->plugIn()), nullptr) << "it hosts the synth";
     IEditController* controller = nullptr;
     EXPECT_EQ(
         component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)),

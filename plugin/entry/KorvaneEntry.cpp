@@ -1,6 +1,6 @@
 // The module's exported factory and the module hooks the entry points call.
-#include "frame/vst3/KorvaneFactory.h"
 #include "platform/vst3/ModuleHooks.h"
+#include "plugin/KorvaneFactory.h"
 
 bool InitModule()
 {

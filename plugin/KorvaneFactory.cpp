@@ -1,12 +1,27 @@
-#include "frame/vst3/KorvaneFactory.h"
+#include "plugin/KorvaneFactory.h"
 
 #include "frame/vst3/Processor.h"
+#include "synth/CQuorSynth.h"
 
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 
 namespace Deva2DEV3
 {
+
+namespace
+{
+CPlugIn* makeQuorSynth()
+{
+    return new CQuorSynth;
+}
+
+// The factory's creation function: the processor hosting the synth.
+Steinberg::FUnknown* createProcessor(void*)
+{
+    return static_cast<Steinberg::Vst::IAudioProcessor*>(new Processor(&makeQuorSynth));
+}
+} // namespace
 
 const Steinberg::FUID kProcessorClassId(0x4B4F5256, 0x414E4531, 0x8F3A2C17, 0x5D9E0B64);
 
@@ -20,7 +35,7 @@ Steinberg::PluginFactory* createKorvaneFactory()
     kProcessorClassId.toTUID(cid);
     const PClassInfo2 classInfo(cid, PClassInfo::kManyInstances, kVstAudioEffectClass, "Korvane", 0,
                                 "Instrument|Synth", "", "1.0.0.0", "VST 3.6.6");
-    factory->registerClass(classInfo, &Processor::createInstance);
+    factory->registerClass(classInfo, &createProcessor);
     return factory;
 }
 

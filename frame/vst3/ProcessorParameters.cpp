@@ -1,0 +1,298 @@
+#include "frame/vst3/Processor.h"
+
+#include "frame/vst3/CVSTParamUpdateQueue.h"
+#include "frame/vst3/FastMath.h"
+#include "frame/vst3/LogParameter.h"
+#include "frame/vst3/PeakParameter.h"
+#include "frame/vst3/ProcessorText.h"
+#include "frame/vst3/RestoringControls.h"
+#include "frame/vst3/VoltOctaveParameter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace Deva2DEV3
+{
+using Steinberg::Vst::Deva2DEV3::LogParameter;
+using Steinberg::Vst::Deva2DEV3::PeakParameter;
+using Steinberg::Vst::Deva2DEV3::VoltOctaveParameter;
+
+namespace
+{
+constexpr int32 kUnitZero = 0;
+constexpr UnitID kRootUnit = 1; // "RootUnit"
+constexpr double kSqrt2 = 1.41421356;
+constexpr double kSqrt2Short = 1.414; // the program change's second divisor, as it stands
+} // namespace
+
+void Processor::publishControl(uint32_t position, const CControlSpec& d)
+{
+    const Text128 title(d.displayName.c_str());
+    const Text128 units(d.units.c_str());
+    switch (d.kind)
+    {
+    case kindControl:
+    case kindSwitch:
+    case kindControlAlt:
+    case kindControlAlt2:
+        break;
+    case kindMeter:
+    {
+        auto* meter = new PeakParameter(ParameterInfo::kIsReadOnly, position, title.value);
+        meter->setNormalized(0.0);
+        parameters.addParameter(meter);
+        m_meterParamIds.push_back(position);
+        return;
+    }
+    default:
+        return;
+    }
+
+    const double current = m_plugIn->getPlain(position);
+    const int32 precision = d.dataType == dataInt ? 0 : static_cast<int32>(d.precision);
+    Parameter* p = nullptr;
+    if (d.dataType == dataUInt)
+    {
+        auto* list = new StringListParameter(title.value, position, nullptr,
+                                             ParameterInfo::kCanAutomate | ParameterInfo::kIsList,
+                                             kUnitZero);
+        const std::string items = d.enumList.c_str();
+        std::size_t start = 0;
+        while (start <= items.size() && !items.empty())
+        {
+            const std::size_t comma = std::min(items.find(',', start), items.size());
+            std::string item = items.substr(start, comma - start);
+            if (item == "SWITCH_OFF")
+                item = "OFF";
+            else if (item == "SWITCH_ON")
+                item = "ON";
+            list->appendString(Text128(item.c_str()).value);
+            start = comma + 1;
+        }
+        p = list;
+    }
+    else if (d.logTaper)
+    {
+        p = new LogParameter(title.value, position, units.value, 0, ParameterInfo::kCanAutomate,
+                             d.minValue, d.maxValue, current, kUnitZero);
+    }
+    else if (d.voltOctaveTaper)
+    {
+        p = new VoltOctaveParameter(title.value, position, units.value, 0,
+                                    ParameterInfo::kCanAutomate, d.minValue, d.maxValue, current,
+                                    kUnitZero);
+    }
+    else
+    {
+        p = new RangeParameter(title.value, position, units.value, d.minValue, d.maxValue, current,
+                               0, ParameterInfo::kCanAutomate, kUnitZero);
+    }
+    if (d.dataType != dataUInt)
+        p->setPrecision(precision);
+    parameters.addParameter(p);
+}
+
+void Processor::publishParameters()
+{
+    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
+    {
+        const CControlSpec* d = m_plugIn->controlAt(i);
+        if (!d)
+            continue;
+        publishControl(i, *d);
+        if (m_useQueues)
+            m_paramQueues[i] = std::make_unique<CVSTParamUpdateQueue>(&m_granularity);
+    }
+
+    const auto addRange = [&](const char* title, ParamID id, double defaultPlain, int32 precision,
+                              int32 flags = ParameterInfo::kCanAutomate)
+    {
+        auto* p = new RangeParameter(Text128(title).value, id, nullptr, 0.0, 1.0, defaultPlain, 0,
+                                     flags, kUnitZero);
+        if (precision >= 0)
+            p->setPrecision(precision);
+        parameters.addParameter(p);
+    };
+    addRange("VectorJoystick X", kJoystickXId, 0.5, 2);
+    addRange("VectorJoystick Y", kJoystickYId, 0.5, 2);
+    const ParamID buttonIds[CPlugIn::kButtonCount] = {kButton1Id, kButton2Id, kButton3Id};
+    for (int b = 0; b < CPlugIn::kButtonCount; ++b)
+        if (!m_plugIn->m_buttonNames[b].empty())
+            addRange(m_plugIn->m_buttonNames[b].c_str(), buttonIds[b], 0.0, 0);
+    addRange("Bypass", kBypassId, 0.0, -1, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
+    addRange("PitchBend", kPitchBendId, 0.0, 1);
+    addRange("MIDI Vol", kMidiVolumeId, 0.0, 1);
+    addRange("MIDI Pan", kMidiPanId, 0.0, 1);
+    addRange("MIDI Mod Wheel", kModWheelId, 0.0, 1);
+    addRange("MIDI Expression", kMidiExpressionId, 0.0, 1);
+    addRange("MIDI Channel Pressure", kChannelPressureId, 0.0, 1);
+    addRange("MIDI Sustain Pedal", kSustainPedalId, 0.0, 1);
+    addRange("All Notes Off", kAllNotesOffId, 0.0, 1);
+
+    const bool hasPrograms =
+        std::any_of(std::begin(m_plugIn->m_presetNames), std::end(m_plugIn->m_presetNames),
+                    [](const std::string& name) { return !name.empty(); });
+
+    // Hosts read the program list from unit 0, the root of the tree.
+    m_units.push_back(owned(new Unit(Text128("RootUnit").value, kRootUnit, kRootUnitId)));
+    if (!hasPrograms)
+        return;
+    m_units.push_back(
+        owned(new Unit(Text128("PresetsUnit").value, kRootUnitId, kNoParentUnitId, kPresetsId)));
+    m_presetsParameter = new StringListParameter(
+        Text128("Factory Presets").value, kPresetsId, nullptr,
+        ParameterInfo::kIsProgramChange | ParameterInfo::kIsList, kUnitZero);
+    for (const std::string& name : m_plugIn->m_presetNames)
+        if (!name.empty())
+            m_presetsParameter->appendString(Text128(name.c_str()).value);
+    parameters.addParameter(m_presetsParameter);
+}
+
+void Processor::notifyParameterChanged(ParamID id, ParamValue value)
+{
+    if (!m_plugIn)
+        return;
+    EditorMessage msg;
+    msg.code = parameterChanged;
+    msg.value = value;
+    msg.parameterId = id;
+    m_plugIn->onEditorMessage(&msg);
+}
+
+tresult PLUGIN_API Processor::setParamNormalized(ParamID tag, ParamValue value)
+{
+    const tresult result = EditController::setParamNormalized(tag, value);
+    notifyParameterChanged(tag, value);
+    if (result == kResultOk && tag == kPresetsId && m_plugIn && m_presetsParameter)
+        changeProgram(value);
+    return result;
+}
+
+void Processor::changeProgram(ParamValue value)
+{
+    std::optional<RestoringControls> restoring(std::in_place, *m_plugIn);
+    const int p = std::clamp(static_cast<int>(m_presetsParameter->toPlain(value)), 0,
+                             kFactoryProgramCount - 1);
+    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
+    {
+        const CControlSpec* d = m_plugIn->controlAt(i);
+        if (!d)
+            continue;
+        const auto f = static_cast<float>(d->presetValues[p]);
+        const float n = (f - d->minValue) / (d->maxValue - d->minValue);
+        double h = n;
+        if (d->logTaper)
+            h = (std::pow(10.0, n) - 1.0) / 9.0;
+        else if (d->voltOctaveTaper)
+            h = fastLog2(f / d->minValue) / fastLog2(d->maxValue / d->minValue);
+        m_plugIn->setNormalized(i, false, n);
+        EditController::setParamNormalized(i, h);
+        notifyParameterChanged(i, h);
+    }
+    const double jx = m_plugIn->m_joystickX.presetValues[p];
+    const double jy = m_plugIn->m_joystickY.presetValues[p];
+    const double x = (jx - jy) / kSqrt2 / kSqrt2Short;
+    const double y = (jx + jy) / kSqrt2 / kSqrt2Short;
+    m_plugIn->setJoystickX(true, static_cast<float>(x));
+    EditController::setParamNormalized(kJoystickXId, x * 0.5 + 0.5);
+    notifyParameterChanged(kJoystickXId, x * 0.5 + 0.5);
+    m_plugIn->setJoystickY(true, static_cast<float>(y));
+    EditController::setParamNormalized(kJoystickYId, y * 0.5 + 0.5);
+    notifyParameterChanged(kJoystickYId, y * 0.5 + 0.5);
+    restoring.reset();
+    if (componentHandler)
+        componentHandler->restartComponent(kParamValuesChanged);
+    applyControlUpdates();
+}
+
+int32 Processor::positionOfControlId(int controlId) const
+{
+    for (uint32_t m = 0; m < m_plugIn->m_controlCount; ++m)
+    {
+        const CControlSpec* d = m_plugIn->controlAt(m);
+        if (d && static_cast<int>(d->id) == controlId)
+            return static_cast<int32>(m);
+    }
+    return -1;
+}
+
+void Processor::applyControlUpdates()
+{
+    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
+    {
+        const CControlSpec* d = m_plugIn->controlAt(i);
+        if (!d)
+            continue;
+        const ParamValue plain = normalizedParamToPlain(i, getParamNormalized(i));
+        ControlUpdate* list = nullptr;
+        if (m_plugIn->collectControlUpdates(static_cast<int>(d->id), &list, true,
+                                            static_cast<float>(plain)))
+        {
+            for (ControlUpdate* node = list; node; node = node->next)
+            {
+                const int32 m = positionOfControlId(node->controlId);
+                if (m < 0)
+                    continue;
+                const ParamValue h = plainParamToNormalized(m, node->value);
+                setParamNormalized(m, h);
+                performEdit(m, h);
+            }
+        }
+        m_plugIn->releaseControlUpdates(&list);
+    }
+}
+
+tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16,
+                                                          CtrlNumber midiControllerNumber,
+                                                          ParamID& id)
+{
+    if (!m_plugIn || busIndex != 0)
+        return kResultFalse;
+    switch (midiControllerNumber)
+    {
+    case kCtrlModWheel:
+        id = kModWheelId;
+        return kResultOk;
+    case kCtrlVolume:
+        id = kMidiVolumeId;
+        return kResultOk;
+    case kCtrlPan:
+        id = kMidiPanId;
+        return kResultOk;
+    case kCtrlExpression:
+        id = kMidiExpressionId;
+        return kResultOk;
+    case kCtrlSustainOnOff:
+        id = kSustainPedalId;
+        return kResultOk;
+    case kCtrlAllNotesOff:
+        id = kAllNotesOffId;
+        return kResultOk;
+    case kAfterTouch:
+        id = kChannelPressureId;
+        return kResultOk;
+    case kPitchBend:
+        id = kPitchBendId;
+        return kResultOk;
+    default:
+        break;
+    }
+    int32 learned = -1;
+    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
+    {
+        const CControlSpec* d = m_plugIn->controlAt(i);
+        if (d && d->midiLearn && d->midiController == static_cast<uint32_t>(midiControllerNumber))
+            learned = static_cast<int32>(i);
+    }
+    if (learned < 0)
+    {
+        id = 0;
+        return kResultFalse;
+    }
+    id = static_cast<ParamID>(learned);
+    return kResultOk;
+}
+
+} // namespace Deva2DEV3
