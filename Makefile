@@ -2,19 +2,24 @@
 JOBS ?= $(shell nproc)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
+TSAN_BUILD ?= build/tsan
 
-.PHONY: deps build demo test test-release test-asan bench clean
+.PHONY: deps configure build demo test test-release test-asan test-tsan bench clean
 
 deps:
 	scripts/install-deps
 
-build: deps
+configure: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+
+# Everything: bundle, host, tests and benchmarks.
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The main job: build everything, render the built-in demo phrase through the plug-in bundle to
-# demo.wav, and draw its spectrogram into demo.png.
-demo: build
+# The main job: build the plug-in bundle and the command-line host (nothing else), render the
+# built-in demo phrase through the bundle to demo.wav, and draw its spectrogram into demo.png.
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Korvane korvane-render
 	$(BUILD)/korvane-render --output demo.wav
 	sox -V1 demo.wav -n spectrogram -x 1200 -y 513 -t "Korvane demo phrase" -o demo.png
 
@@ -27,7 +32,13 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-test: test-release test-asan
+# The frame, processor and synth suites under ThreadSanitizer, where threads meet; any report fails.
+test-tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE_THREAD=ON -DKORVANE_BUILD_BENCHMARKS=OFF -DKORVANE_BUILD_JUCE_HOST_TEST=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target korvane_tests_frame korvane_tests_vst3 korvane_tests_synth
+	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L 'frame|vst3|synth'
+
+test: test-release test-asan test-tsan
 
 bench: build
 	$(BUILD)/bench/korvane_bench
