@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -161,11 +162,17 @@ TEST_F(CQuorSynthVoiceTest, RightChannelMayBeMissing)
 {
     prepare();
     synth->onNoteOn(0, 60, 100);
-    std::vector<float> left(256);
-    float* outputs[2] = {left.data(), nullptr};
-    EXPECT_TRUE(synth->renderBlock(nullptr, outputs, 2, 256));
-    EXPECT_TRUE(synth->renderBlock(nullptr, outputs, 1, 256));
-    EXPECT_GT(std::fabs(left[255]), 0.0f);
+    for (uint32_t channels : {2u, 1u})
+    {
+        SCOPED_TRACE(::testing::Message() << channels << " channels");
+        // NaN marks a frame the block did not write.
+        std::vector<float> left(256, std::numeric_limits<float>::quiet_NaN());
+        float* outputs[2] = {left.data(), nullptr};
+        synth->renderBlock(nullptr, outputs, channels, 256);
+        for (float v : left)
+            ASSERT_TRUE(std::isfinite(v));
+        EXPECT_GT(peak(std::vector<double>(left.begin(), left.end())), 0.0);
+    }
 }
 
 // ---- Pitch ----------------------------------------------------------------------------------
