@@ -376,12 +376,10 @@ void CPlugIn::postNormalized(uint32_t position, float normalized)
         m_handoff.post(position, stored);
 }
 
-void CPlugIn::postJoystick(float x, float y)
+void CPlugIn::postJoystickAxis(int axis, float value)
 {
-    if (std::isfinite(x))
-        m_handoff.post(m_controlCount, x);
-    if (std::isfinite(y))
-        m_handoff.post(m_controlCount + 1, y);
+    if (std::isfinite(value))
+        m_handoff.post(m_controlCount + (axis == 0 ? 0 : 1), value);
 }
 
 void CPlugIn::applyPostedControlsNow()

@@ -89,7 +89,7 @@ public:
     // (setNormalized rounding). It takes effect at applyPostedControls.
     void postPlain(uint32_t position, float value);
     void postNormalized(uint32_t position, float normalized);
-    void postJoystick(float x, float y);
+    void postJoystickAxis(int axis, float value); // 0 X, 1 Y
     // Audio thread at the start of a block, or the UI thread while nothing renders: applies the
     // posted writes as restored values (no side effects such as file work).
     void applyPostedControls()

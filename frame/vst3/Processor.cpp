@@ -74,6 +74,7 @@ tresult PLUGIN_API Processor::terminate()
     m_paramQueues.clear();
     if (m_plugIn)
     {
+        m_plugIn->setProcessingActive(false); // a host that never deactivated
         FrameworkMessage msg; // the list is going away: the plug-in must not keep it
         m_plugIn->onFrameworkMessage(kMidiEventList, &msg);
     }
@@ -136,6 +137,8 @@ tresult PLUGIN_API Processor::setActive(TBool state)
         m_plugIn->m_sampleRate = static_cast<int>(processSetup.sampleRate);
         m_plugIn->prepareToRender();
     }
+    // From here until deactivation the audio thread owns the plug-in's controls.
+    m_plugIn->setProcessingActive(state != 0);
     SingleComponentEffect::setActive(state);
     return kResultOk;
 }

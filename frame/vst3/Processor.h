@@ -8,6 +8,7 @@
 #include "pluginterfaces/vst/ivstunits.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -109,7 +110,7 @@ public:
     REFCOUNT_METHODS(SingleComponentEffect)
 
     CPlugIn* plugIn() const { return m_plugIn; }
-    bool bypassed() const { return m_bypass; }
+    bool bypassed() const { return m_bypass.load(std::memory_order_relaxed); }
 
 protected:
     CPlugIn* (*m_makePlugIn)() = nullptr;
@@ -121,7 +122,8 @@ protected:
     std::vector<std::unique_ptr<CVSTParamUpdateQueue>> m_paramQueues;
     std::unique_ptr<CVSTMidiEventList> m_midiEventList;
     std::vector<uint32_t> m_meterParamIds;
-    bool m_bypass = false;
+    // Written by the block's parameter changes and by a state restore, read by both threads.
+    std::atomic<bool> m_bypass{false};
     EditorMessage m_editorMessage;
 
 private:

@@ -5,12 +5,10 @@
 #include "frame/vst3/LogParameter.h"
 #include "frame/vst3/PeakParameter.h"
 #include "frame/vst3/ProcessorText.h"
-#include "frame/vst3/RestoringControls.h"
 #include "frame/vst3/VoltOctaveParameter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <string>
 
 namespace Deva2DEV3
@@ -172,7 +170,6 @@ tresult PLUGIN_API Processor::setParamNormalized(ParamID tag, ParamValue value)
 
 void Processor::changeProgram(ParamValue value)
 {
-    std::optional<RestoringControls> restoring(std::in_place, *m_plugIn);
     const int p = std::clamp(static_cast<int>(m_presetsParameter->toPlain(value)), 0,
                              kFactoryProgramCount - 1);
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
@@ -187,7 +184,7 @@ void Processor::changeProgram(ParamValue value)
             h = (std::pow(10.0, n) - 1.0) / 9.0;
         else if (d->voltOctaveTaper)
             h = fastLog2(f / d->minValue) / fastLog2(d->maxValue / d->minValue);
-        m_plugIn->setNormalized(i, false, n);
+        m_plugIn->postNormalized(i, n);
         EditController::setParamNormalized(i, h);
         notifyParameterChanged(i, h);
     }
@@ -195,13 +192,15 @@ void Processor::changeProgram(ParamValue value)
     const double jy = m_plugIn->m_joystickY.presetValues[p];
     const double x = (jx - jy) / kSqrt2 / kSqrt2Short;
     const double y = (jx + jy) / kSqrt2 / kSqrt2Short;
-    m_plugIn->setJoystickX(true, static_cast<float>(x));
+    m_plugIn->postJoystickAxis(0, static_cast<float>(x));
     EditController::setParamNormalized(kJoystickXId, x * 0.5 + 0.5);
     notifyParameterChanged(kJoystickXId, x * 0.5 + 0.5);
-    m_plugIn->setJoystickY(true, static_cast<float>(y));
+    m_plugIn->postJoystickAxis(1, static_cast<float>(y));
     EditController::setParamNormalized(kJoystickYId, y * 0.5 + 0.5);
     notifyParameterChanged(kJoystickYId, y * 0.5 + 0.5);
-    restoring.reset();
+    // The program reaches the audio thread's next block; with nothing rendering it applies now.
+    if (!m_plugIn->m_processingActive)
+        m_plugIn->applyPostedControls();
     if (componentHandler)
         componentHandler->restartComponent(kParamValuesChanged);
     applyControlUpdates();

@@ -84,7 +84,7 @@ void Processor::applyFrameParameter(ParamID id, ParamValue v)
         m_plugIn->onNoteOff(0, 0, 0, true);
         break;
     case kBypassId:
-        m_bypass = v != 0.0;
+        m_bypass.store(v != 0.0, std::memory_order_relaxed);
         break;
     default:
         break;
@@ -260,6 +260,7 @@ tresult Processor::processPerFrame(ProcessData& data, int32 numChannels, HostInf
             sendTransport(info);
         }
     }
+    m_plugIn->republishRewrittenControls();
     reportMeters(data.outputParameterChanges, false);
     return kResultOk;
 }
@@ -278,6 +279,9 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
         data.numOutputs < 1 || !data.outputs[0].channelBuffers32 || data.numSamples < 0)
         return kResultOk;
 
+    // What the UI thread restored since the last block comes first; the host's changes of this
+    // block then apply on top of it.
+    m_plugIn->applyPostedControls();
     // A queue attached in an earlier block points at host data that is gone.
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
         if (CControlSpec* d = m_plugIn->m_controlsByIndex[i])
@@ -298,7 +302,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
         sendTransport(info);
     }
 
-    if (!isSynth && m_bypass)
+    if (!isSynth && m_bypass.load(std::memory_order_relaxed))
     {
         const int32 channels =
             std::min({numChannels, 2, data.inputs[0].numChannels, data.outputs[0].numChannels});
@@ -337,6 +341,7 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     m_plugIn->renderBlock(inputs, data.outputs[0].channelBuffers32,
                           static_cast<uint32_t>(std::max(channels, 0)),
                           static_cast<uint32_t>(data.numSamples));
+    m_plugIn->republishRewrittenControls();
     reportMeters(data.outputParameterChanges, false);
     return kResultOk;
 }

@@ -1,7 +1,5 @@
 #include "frame/vst3/Processor.h"
 
-#include "frame/vst3/RestoringControls.h"
-
 #include "base/source/fstreamer.h"
 
 #include <cmath>
@@ -109,7 +107,8 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
         const CControlSpec* d = m_plugIn->controlAt(i);
         if (!d)
             continue;
-        const float v = m_plugIn->getPlain(i);
+        // The host's view: values the UI thread posted count before the audio thread took them.
+        const float v = m_plugIn->hostPlain(i);
         bool ok = true;
         switch (d->dataType)
         {
@@ -132,8 +131,8 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
             return kResultFalse;
     }
     float x = 0.0f, y = 0.0f;
-    m_plugIn->getJoystick(x, y);
-    if (!s.writeInt16(m_bypass ? 1 : 0) || !s.writeFloat(x) || !s.writeFloat(y))
+    m_plugIn->hostJoystick(x, y);
+    if (!s.writeInt16(bypassed() ? 1 : 0) || !s.writeFloat(x) || !s.writeFloat(y))
         return kResultFalse;
     return kResultOk;
 }
@@ -142,18 +141,14 @@ tresult PLUGIN_API Processor::setState(IBStream* state)
 {
     if (!m_plugIn || !state)
         return kResultFalse;
-    const RestoringControls restoring(*m_plugIn);
+    // The values go to the audio thread's next block; with nothing rendering they apply now.
     const bool complete = readStateStream(
         state, *m_plugIn,
-        [&](uint32_t i, double value) { m_plugIn->setPlain(i, static_cast<float>(value)); },
-        [&](bool on) { m_bypass = on; },
-        [&](int axis, float v)
-        {
-            if (axis == 0)
-                m_plugIn->setJoystickX(true, v);
-            else
-                m_plugIn->setJoystickY(true, v);
-        });
+        [&](uint32_t i, double value) { m_plugIn->postPlain(i, static_cast<float>(value)); },
+        [&](bool on) { m_bypass.store(on, std::memory_order_relaxed); },
+        [&](int axis, float v) { m_plugIn->postJoystickAxis(axis, v); });
+    if (!m_plugIn->m_processingActive)
+        m_plugIn->applyPostedControls();
     return complete ? kResultOk : kResultFalse;
 }
 

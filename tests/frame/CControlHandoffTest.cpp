@@ -94,7 +94,8 @@ TEST_F(PostedControlsTest, PostedValuesWaitForTheAudioThreadButTheHostSeesThemAt
     plugIn.postPlain(TestPlugIn::kInt, 2.7f);        // a state value truncates
     plugIn.postNormalized(TestPlugIn::kUInt, 0.55f); // a program value rounds: 1.65 -> 2
     plugIn.postPlain(TestPlugIn::kDouble, 0.25f);
-    plugIn.postJoystick(0.5f, -0.5f);
+    plugIn.postJoystickAxis(0, 0.5f);
+    plugIn.postJoystickAxis(1, -0.5f);
 
     EXPECT_EQ(plugIn.intValue, 0);
     EXPECT_EQ(plugIn.uintValue, 0u);
@@ -146,7 +147,8 @@ TEST_F(PostedControlsTest, ValuesThePlugInWritesItselfReachTheHostAfterTheBlock)
 TEST_F(PostedControlsTest, ValuesThatHoldNoNumberAreNotPosted)
 {
     plugIn.postPlain(TestPlugIn::kFloat, std::numeric_limits<float>::quiet_NaN());
-    plugIn.postJoystick(std::numeric_limits<float>::infinity(), 0.25f);
+    plugIn.postJoystickAxis(0, std::numeric_limits<float>::infinity());
+    plugIn.postJoystickAxis(1, 0.25f);
     plugIn.applyPostedControls();
     EXPECT_EQ(plugIn.floatValue, 0.0f);
     float x = 1.0f, y = 0.0f;

@@ -98,6 +98,8 @@ TEST(ProcessorStateTest, ReadsTheStreamBack)
     p.choice = 1;
     p.setJoystickX(true, 0.5f);
     ASSERT_EQ(host.setState(kInitialStream), kResultOk);
+    EXPECT_EQ(p.whole, 9) << "the audio thread takes the values at its next block";
+    host.process(16);
     EXPECT_EQ(p.whole, 3);
     EXPECT_EQ(p.fraction, static_cast<double>(0.1f));
     EXPECT_EQ(p.choice, 7u);
@@ -132,6 +134,7 @@ TEST(ProcessorStateTest, ShortStreamsKeepWhatWasRead)
         const Bytes stream(kInitialStream.begin(), kInitialStream.begin() + c.length);
         EXPECT_EQ(host.setState(stream), kResultFalse);
         EXPECT_EQ(host.setState(stream, true), kResultFalse);
+        host.process(16);
         EXPECT_EQ(plugIn(host).whole, c.whole);
         EXPECT_EQ(plugIn(host).fraction, c.fraction);
     }
@@ -182,6 +185,11 @@ TEST(ProcessorStateTest, ComponentStateSetsTheHostParameters)
     EXPECT_EQ(plugIn(host).whole, 3) << "the plug-in's variables are setState's";
 }
 
+CQuorSynth& restoredSynth(ProcessorHost& host)
+{
+    return *static_cast<CQuorSynth*>(host.processor->plugIn());
+}
+
 TEST(ProcessorStateTest, SynthStateRoundTrips)
 {
     ProcessorHost first;
@@ -208,6 +216,8 @@ TEST(ProcessorStateTest, SynthStateRoundTrips)
     ASSERT_EQ(second.setState(saved), kResultOk);
     ASSERT_EQ(second.setState(saved, true), kResultOk);
     EXPECT_EQ(second.state(), saved);
+    second.process(16);
+    EXPECT_EQ(second.state(), saved);
     auto* restored = static_cast<CQuorSynth*>(second.processor->plugIn());
     EXPECT_EQ(restored->m_uOscWaveform2, 7u);
     EXPECT_EQ(restored->m_Osc1Oct, -2);
@@ -228,6 +238,9 @@ TEST(ProcessorStateTest, RestoringTheBankSelectorLoadsNoRecordOverTheState)
 
     ProcessorHost second;
     ASSERT_EQ(second.setState(saved), kResultOk);
+    second.process(16);
+    restoredSynth(second).m_bankWorker.flush();
+    second.process(16);
     EXPECT_EQ(second.state(), saved) << "a record loaded during the restore would show here";
     auto* restored = static_cast<CQuorSynth*>(second.processor->plugIn());
     EXPECT_EQ(restored->m_dVolume_dB, 0.5);

@@ -456,6 +456,7 @@ TEST(ProcessorParameterTest, ProgramChangeWritesEveryControlAndTheJoystick)
     synth->setPlain(findQuorControlById(QuorControlId::m_uOscWaveform)->position, 4.0f);
     synth->setJoystickX(true, 0.8f);
     ASSERT_EQ(host.processor->setParamNormalized(0x70727374, 0.0), kResultOk);
+    host.process(16);
     for (uint32_t i = 0; i < synth->m_controlCount; ++i)
     {
         const QuorControlRow& row = quorControlRows()[i];
@@ -477,6 +478,7 @@ TEST(ProcessorParameterTest, SecondProgramOfASmallPlugIn)
     ProcessorHost host(&makeRecorder);
     RecordingPlugIn& p = recorder(host);
     ASSERT_EQ(host.processor->setParamNormalized(0x70727374, 1.0), kResultOk);
+    host.process(16);
     EXPECT_DOUBLE_EQ(p.value, 7.5);
     float x = 0, y = 0;
     p.getJoystick(x, y);
