@@ -388,8 +388,10 @@ void CPlugIn::applyPostedControlsNow()
     m_handoff.drain(
         [this](uint32_t slot, float value)
         {
+            // With nothing rendering there is no glide: a smoothed control lands at once, or
+            // the next preparation would start its smoother from the old value.
             if (slot < m_controlCount)
-                writeControl(slot, value, false, true);
+                writeControl(slot, value, false, m_processingActive);
             else if (slot == m_controlCount)
                 setJoystickX(true, value);
             else
@@ -402,14 +404,23 @@ void CPlugIn::republishControls()
 {
     m_controlsRewritten = false;
     for (uint32_t i = 0; i < m_controlCount; ++i)
-        m_handoff.publish(i, getPlain(i));
+        m_handoff.publish(i, targetPlain(i));
     m_handoff.publish(m_controlCount, m_joystickX.joystickValue);
     m_handoff.publish(m_controlCount + 1, m_joystickY.joystickValue);
 }
 
 float CPlugIn::hostPlain(uint32_t position) const
 {
-    return m_processingActive ? m_handoff.published(position) : getPlain(position);
+    return m_processingActive ? m_handoff.published(position) : targetPlain(position);
+}
+
+float CPlugIn::targetPlain(uint32_t position) const
+{
+    // A smoothed control is where it was set, not where the smoother has got to.
+    const CControlSpec* d = controlAt(position);
+    if (d && d->smoothingEnabled && d->hasSmoothableTarget())
+        return d->smoothTarget;
+    return getPlain(position);
 }
 
 void CPlugIn::hostJoystick(float& x, float& y) const
@@ -588,6 +599,9 @@ void CPlugIn::finishControls()
     m_joystickY.id = kJoystickYId;
     m_joystickY.smoothingEnabled = m_joystickX.smoothingEnabled;
     m_smoothedPositions.reserve(m_controlCount);
+    for (uint32_t i = 0; i < m_controlCount; ++i)
+        if (CControlSpec* d = m_controlsByIndex[i]; d->smoothingEnabled && d->hasSmoothableTarget())
+            d->smoothTarget = getPlain(i);
     m_handoff.resize(m_controlCount + 2);
     republishControls();
 }

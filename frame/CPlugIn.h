@@ -162,6 +162,8 @@ private:
     // The value getPlain returns after writing v; false when the write would store nothing.
     static bool storedValue(const CControlSpec& d, float v, bool roundInt, float& stored);
     void applyPostedControlsNow();
+    // The value a control was last set to: a smoothed control's target.
+    float targetPlain(uint32_t position) const;
     void republishControls();
 
     // One slot per control position, then the joystick's two axes.
