@@ -99,7 +99,8 @@ void CBankWorker::serve(const Request& request)
             // The audio thread cannot read the editor's field: the name comes from here.
             Record bytes = request.bytes;
             CPresetBank::writeName(bytes.data(), m_saveName.c_str());
-            m_bank.saveRecord(request.record, bytes.data());
+            if (!m_bank.saveRecord(request.record, bytes.data()))
+                m_failedSaves.fetch_add(1, std::memory_order_release);
         }
         else
         {

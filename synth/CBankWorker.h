@@ -49,6 +49,8 @@ public:
     bool takeLoaded(int& record, Record& bytes);
     // Any thread: the bank file can be used (the audio thread's view of it).
     bool usable() const { return m_usable.load(std::memory_order_acquire); }
+    // Any thread: how many posted saves could not be written so far.
+    uint32_t failedSaves() const { return m_failedSaves.load(std::memory_order_acquire); }
 
     // UI thread: waits until everything posted so far is done (tests and shutdown).
     void flush();
@@ -83,6 +85,7 @@ private:
     std::mutex m_bankMutex;
     std::string m_saveName;
     std::atomic<bool> m_usable{true};
+    std::atomic<uint32_t> m_failedSaves{0};
 
     CSpscRing<Request, kRequestCapacity> m_requests;
     CSpscRing<Loaded, kLoadedCapacity> m_loaded;

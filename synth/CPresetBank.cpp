@@ -444,7 +444,8 @@ public:
         noteFileOperation();
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(bankPath).parent_path(), ignored);
-        m_fd = ::open((bankPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        m_fd =
+            ::open((bankPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (m_fd < 0)
             return;
         while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
@@ -463,23 +464,71 @@ private:
     int m_fd = -1;
 };
 
-// Opens the bank for reading only when it is a regular file: a folder in its place opens on
-// some systems but never reads.
-std::FILE* openBankForReading(const std::string& path)
+enum class BankOpening
 {
+    opened,
+    missing,  // nothing at the path: a bank may be created there
+    unusable, // something is there that is not a bank we may read: leave it alone
+};
+
+// Opens the bank for reading, never blocking: only a regular file, or a link to a regular file
+// of the user's own, is a bank. A FIFO or device in its place would hang the open or the read.
+int openBankForReading(const std::string& path, BankOpening& how)
+{
+    how = BankOpening::unusable;
     if (path.empty())
-        return nullptr;
+        return -1;
     noteFileOperation();
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return nullptr;
-    struct stat info = {};
-    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode))
+    struct stat entry = {};
+    if (::lstat(path.c_str(), &entry) != 0)
     {
-        std::fclose(file);
-        return nullptr;
+        if (errno == ENOENT)
+            how = BankOpening::missing;
+        return -1;
     }
-    return file;
+    if (S_ISLNK(entry.st_mode))
+    {
+        struct stat target = {};
+        if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode) ||
+            target.st_uid != ::geteuid())
+            return -1;
+    }
+    else if (!S_ISREG(entry.st_mode))
+    {
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        if (errno == ENOENT)
+            how = BankOpening::missing;
+        return -1;
+    }
+    // What was opened may not be what was checked a moment before.
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode))
+    {
+        ::close(fd);
+        return -1;
+    }
+    how = BankOpening::opened;
+    return fd;
+}
+
+// Reads up to count bytes, fewer at the end of the file; closes the file.
+void readAndClose(int fd, unsigned char* bytes, std::size_t count)
+{
+    while (count > 0)
+    {
+        const ssize_t got = ::read(fd, bytes, count);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        bytes += got;
+        count -= static_cast<std::size_t>(got);
+    }
+    ::close(fd);
 }
 
 bool writeAll(int fd, const unsigned char* bytes, std::size_t count)
@@ -501,14 +550,23 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t count)
     return true;
 }
 
-// Permission bits for the replacement: the old bank's, so other users of the shared file keep
-// their access; a new bank gets the usual owner-write, all-read mode.
-mode_t bankFileMode(const std::string& path)
+// Creates a new file next to the bank for its replacement. Created with mode 0644, so the
+// umask takes its bits away and nothing (setuid, group or world write) comes from an old file.
+int createTemporaryBank(const std::filesystem::path& folder, const std::string& name,
+                        std::string& tempPath)
 {
-    struct stat info = {};
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        return info.st_mode & 07777;
-    return 0644;
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        tempPath = (folder / (name + ".tmp." + std::to_string(::getpid()) + "." +
+                              std::to_string(counter.fetch_add(1))))
+                       .string();
+        const int fd =
+            ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
 }
 
 } // namespace
@@ -567,31 +625,35 @@ void CPresetBank::readFileLocked()
 {
     if (!m_bankFileUsable)
         return;
-    std::FILE* file = openBankForReading(m_bankFilePath);
-    if (file == nullptr)
+    BankOpening how = BankOpening::unusable;
+    int fd = openBankForReading(m_bankFilePath, how);
+    // Only a bank that does not exist is created: anything else at the path may be someone's
+    // presets that this process cannot read, and stays as it is.
+    if (fd < 0 && how == BankOpening::missing)
     {
         reinitialiseLocked();
-        file = openBankForReading(m_bankFilePath);
+        fd = openBankForReading(m_bankFilePath, how);
     }
-    if (file == nullptr)
+    if (fd < 0)
     {
+        fillInitialRecords();
         m_bankFileUsable = false;
         return;
     }
     // A short file replaces only the leading records; bytes past the bank are ignored.
-    std::fread(m_presetRecords.data(), 1, kBankFileBytes, file);
-    std::fclose(file);
+    readAndClose(fd, m_presetRecords.data(), kBankFileBytes);
 }
 
 bool CPresetBank::saveRecord(int record, const unsigned char* values)
 {
     const BankFileLock lock(m_bankFilePath);
     // The other records as the file holds them now; where it holds none, as memory does.
-    if (std::FILE* file = openBankForReading(m_bankFilePath))
-    {
-        std::fread(m_presetRecords.data(), 1, kBankFileBytes, file);
-        std::fclose(file);
-    }
+    BankOpening how = BankOpening::unusable;
+    const int fd = openBankForReading(m_bankFilePath, how);
+    if (fd >= 0)
+        readAndClose(fd, m_presetRecords.data(), kBankFileBytes);
+    else if (how != BankOpening::missing)
+        return false; // replacing what cannot be read would lose the other records
     unsigned char* bytes = recordBytes(record);
     std::memcpy(bytes, values, kNameBytes);
     for (const PresetField& field : kFields)
@@ -614,19 +676,16 @@ bool CPresetBank::writeFile()
 
     // The new bank is complete on disk before it takes the old one's name, so a failure at any
     // step leaves the old bank as it was.
-    const std::string pattern = (folder / (bankPath.filename().string() + ".XXXXXX")).string();
-    std::vector<char> tempPath(pattern.begin(), pattern.end());
-    tempPath.push_back('\0');
-    const int fd = ::mkstemp(tempPath.data());
+    std::string tempPath;
+    const int fd = createTemporaryBank(folder, bankPath.filename().string(), tempPath);
     if (fd < 0)
         return false;
 
-    bool written = ::fchmod(fd, bankFileMode(m_bankFilePath)) == 0 &&
-                   writeAll(fd, m_presetRecords.data(), kBankFileBytes) && ::fsync(fd) == 0;
+    bool written = writeAll(fd, m_presetRecords.data(), kBankFileBytes) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
-    if (!written || std::rename(tempPath.data(), m_bankFilePath.c_str()) != 0)
+    if (!written || std::rename(tempPath.c_str(), m_bankFilePath.c_str()) != 0)
     {
-        ::unlink(tempPath.data());
+        ::unlink(tempPath.c_str());
         return false;
     }
     return true;
@@ -640,6 +699,12 @@ void CPresetBank::reinitialise()
 
 void CPresetBank::reinitialiseLocked()
 {
+    fillInitialRecords();
+    writeFile();
+}
+
+void CPresetBank::fillInitialRecords()
+{
     m_presetRecords.fill(0);
     for (int k = 0; k < kRecordCount; ++k)
     {
@@ -651,7 +716,6 @@ void CPresetBank::reinitialiseLocked()
             if (const PresetField* field = findField(initial.controlId))
                 writeField(record, *field, initial.value);
     }
-    writeFile();
 }
 
 void CPresetBank::storeControls(int record, const CQuorSynthControls& controls,

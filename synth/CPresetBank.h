@@ -30,12 +30,14 @@ public:
     static std::string defaultBankFilePath();
 
     // Reads up to the whole bank from the file. A missing file is created with initial records
-    // first; when it can be neither opened nor created, the bank file becomes unusable and the
-    // records stay in memory. Does nothing once the file is unusable.
+    // first. Anything else that cannot be read as a bank (no access, not a regular file, a link
+    // to a file of another user) is left alone: the bank file becomes unusable and memory holds
+    // the initial records. Does nothing once the file is unusable.
     void readFile();
 
     // Replaces the bank file with all records, through a temporary file in the same folder, so
-    // the old bank survives any failure. False when the file was not replaced.
+    // the old bank survives any failure. The new file has mode 0644 less the umask's bits.
+    // False when the file was not replaced.
     bool writeFile();
 
     // Saves one record without touching the others: under the bank lock, reads the current
@@ -87,6 +89,8 @@ private:
     // The parts of readFile and reinitialise that run with the bank lock already held.
     void readFileLocked();
     void reinitialiseLocked();
+    // Every record to its initial contents, in memory only.
+    void fillInitialRecords();
 
     // Record indexes come from a control, so anything outside 0..64 is limited to that range.
     static int limitRecord(int record);

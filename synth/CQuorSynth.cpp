@@ -700,9 +700,15 @@ void CQuorSynth::bankFileOperation(int mode)
         const std::string name = m_pPresetNameField ? m_pPresetNameField->text() : std::string();
         CBankWorker::Record bytes{};
         CPresetBank::writeRecord(bytes.data(), *this, name.c_str());
-        const auto bank = m_bankWorker.lockBank();
-        if (m_presetBank.m_bankFileUsable)
-            m_presetBank.saveRecord(recordIndex(), bytes.data());
+        bool failed = false;
+        {
+            const auto bank = m_bankWorker.lockBank();
+            failed = m_presetBank.m_bankFileUsable &&
+                     !m_presetBank.saveRecord(recordIndex(), bytes.data());
+        }
+        // The bank stays usable: the next save may well succeed.
+        if (failed && m_pPresetNameField)
+            m_pPresetNameField->setText("save failed");
         break;
     }
     case kBankReinitialise:
@@ -731,6 +737,7 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
         if (!m_pPresetNameField)
             break;
         m_nameRequestShown = m_nameRequest.load(std::memory_order_acquire);
+        m_failedSavesShown = m_bankWorker.failedSaves();
         showRecordName(hostRecordIndex());
         m_pPresetNameField->setFontColour(0, 255, 0, 255);
         bool usable = false;
@@ -758,6 +765,11 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
         if (!m_pPresetNameField)
             break;
         applyNameRequest();
+        if (const uint32_t failed = m_bankWorker.failedSaves(); failed != m_failedSavesShown)
+        {
+            m_failedSavesShown = failed;
+            m_pPresetNameField->setText("save failed");
+        }
         const std::string text = m_pPresetNameField->text();
         const bool clearBanks = text == "CLEARBANKS7193";
         {

@@ -201,4 +201,5 @@ private:
     // ping: a change count, what to show and the record (see requestNameDisplay).
     std::atomic<uint32_t> m_nameRequest{0};
     uint32_t m_nameRequestShown = 0;
+    uint32_t m_failedSavesShown = 0; // of the worker's count, for "save failed"
 };

@@ -1,4 +1,5 @@
 #include "synth/CPresetBank.h"
+#include "support/ScopedFileSizeLimit.h"
 #include "synth/CQuorSynthControls.h"
 #include "synth/QuorSynthControlTable.h"
 
@@ -664,32 +665,6 @@ TEST_F(CPresetBankTest, WriteFileReplacesTheWholeBankAndLeavesNoTemporaryFile)
     EXPECT_EQ(folderEntries(m_bankFolder), std::vector<std::string>{"banx.data"});
 }
 
-// Limits the size of any file this process writes, for one scope.
-class ScopedFileSizeLimit
-{
-public:
-    explicit ScopedFileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        // Past the limit a write fails instead of killing the process.
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = m_old;
-        limited.rlim_cur = bytes;
-        m_active = ::setrlimit(RLIMIT_FSIZE, &limited) == 0;
-    }
-    ~ScopedFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool active() const { return m_active; }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-    bool m_active = false;
-};
-
 TEST_F(CPresetBankTest, SaveCutShortLeavesThePreviousBankIntact)
 {
     const Bytes previous(kBank, 0x42);
@@ -698,7 +673,7 @@ TEST_F(CPresetBankTest, SaveCutShortLeavesThePreviousBankIntact)
 
     bool saved = true;
     {
-        const ScopedFileSizeLimit limit(4096);
+        const korvane::test::ScopedFileSizeLimit limit(4096);
         ASSERT_TRUE(limit.active());
         saved = m_bank.writeFile();
     }
