@@ -3,8 +3,10 @@ JOBS ?= $(shell nproc)
 BUILD ?= build/release
 ASAN_BUILD ?= build/asan
 TSAN_BUILD ?= build/tsan
+FUZZ_BUILD ?= build/fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build demo test test-release test-asan test-tsan bench clean
+.PHONY: deps configure build demo test test-release test-asan test-tsan fuzz bench clean
 
 deps:
 	scripts/install-deps
@@ -38,7 +40,13 @@ test-tsan: deps
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target korvane_tests_frame korvane_tests_vst3 korvane_tests_synth
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L 'frame|vst3|synth'
 
-test: test-release test-asan test-tsan
+# Every libFuzzer target (clang, ASan and UBSan) on its seed corpus for FUZZ_SECONDS each.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_FUZZ=ON -DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCHMARKS=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	scripts/run-fuzzers $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
+test: test-release test-asan test-tsan fuzz
 
 bench: build
 	$(BUILD)/bench/korvane_bench

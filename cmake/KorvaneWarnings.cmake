@@ -1,7 +1,11 @@
 # Our own code compiles with a strict warning set; third-party headers come in as system
 # includes so their warnings stay out of it.
 function(korvane_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow=local -Wno-unused-parameter)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+  # GCC's local-only shadow warning; clang (the fuzz build) has no such option.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wshadow=local)
+  endif()
 endfunction()
 
 # Adds a library from every source in a folder, so a new class needs no CMake edit.

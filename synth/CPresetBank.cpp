@@ -337,12 +337,30 @@ constexpr int kLoadReportIds[] = {
 };
 static_assert(std::size(kLoadReportIds) == std::size(kFields));
 
+constexpr int kLargestFieldId = []
+{
+    int largest = 0;
+    for (const PresetField& field : kFields)
+        largest = field.controlId > largest ? field.controlId : largest;
+    return largest;
+}();
+
+// Field index by control id, -1 for a control the record does not hold: the load report
+// looks up every stored control of a record.
+constexpr std::array<int16_t, kLargestFieldId + 1> kFieldById = []
+{
+    std::array<int16_t, kLargestFieldId + 1> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(kFields); ++i)
+        index[kFields[i].controlId] = static_cast<int16_t>(i);
+    return index;
+}();
+
 const PresetField* findField(int controlId)
 {
-    for (const PresetField& field : kFields)
-        if (field.controlId == controlId)
-            return &field;
-    return nullptr;
+    if (controlId < 0 || controlId > kLargestFieldId || kFieldById[controlId] < 0)
+        return nullptr;
+    return &kFields[kFieldById[controlId]];
 }
 
 // The file is little-endian whatever the host machine is.
