@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sndfile.h>
 #include <vector>
 
@@ -74,17 +77,171 @@ TEST(CWavWriterTest, WritesStereoFramesInEitherFormat)
     }
 }
 
-TEST(CWavWriterTest, RefusesAnUnwritablePathAndRemovesAnUnfinishedFile)
+TEST(CWavWriterTest, RefusesAnUnwritablePathOrAFolder)
 {
     EXPECT_THROW(CWavWriter("/nonexistent-folder/out.wav", 48000, SampleFormat::Float32),
                  RenderError);
-
-    const std::string path = ::testing::TempDir() + "unfinished.wav";
+    try
     {
-        CWavWriter writer(path, 48000, SampleFormat::Float32);
-        const float x[4] = {};
-        writer.write(x, x, 4);
-        EXPECT_TRUE(std::filesystem::exists(path));
+        CWavWriter writer(::testing::TempDir(), 48000, SampleFormat::Float32);
+        ADD_FAILURE() << "wrote to a folder";
     }
-    EXPECT_FALSE(std::filesystem::exists(path)) << "a render that failed left a partial file";
+    catch (const RenderError& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("it is a folder"), std::string::npos) << e.what();
+    }
+}
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+// A scratch folder of the test's own, removed at the end.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_path = fs::path(::testing::TempDir()) / ("wav-writer-" + std::string(test->name()));
+        fs::remove_all(m_path);
+        fs::create_directories(m_path);
+    }
+    ~ScratchFolder() { fs::remove_all(m_path); }
+    fs::path operator/(const std::string& name) const { return m_path / name; }
+
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(m_path))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+private:
+    fs::path m_path;
+};
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+} // namespace
+
+TEST(CWavWriterTest, AnUnfinishedFileLeavesNothingAndAnExistingFileAsItWas)
+{
+    const ScratchFolder folder;
+    const fs::path fresh = folder / "fresh.wav", existing = folder / "existing.wav";
+    std::ofstream(existing) << "an earlier render";
+    const float x[4] = {};
+    for (const fs::path& path : {fresh, existing})
+    {
+        CWavWriter writer(path.string(), 48000, SampleFormat::Float32);
+        writer.write(x, x, 4);
+    }
+    EXPECT_FALSE(fs::exists(fresh)) << "a render that failed left a partial file";
+    EXPECT_EQ(slurp(existing), "an earlier render") << "a render that failed changed the file";
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"existing.wav"})
+        << "a temporary file was left behind";
+}
+
+TEST(CWavWriterTest, AFinishedFileReplacesTheOldOneKeepingItsPermissions)
+{
+    const ScratchFolder folder;
+    const fs::path existing = folder / "existing.wav";
+    std::ofstream(existing) << "an earlier render";
+    fs::permissions(existing,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    // Through a link, the file it names is replaced and the link stays.
+    const fs::path link = folder / "link.wav";
+    fs::create_symlink("existing.wav", link);
+
+    CWavWriter writer(link.string(), 48000, SampleFormat::Float32);
+    const float x[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    writer.write(x, x, 4);
+    EXPECT_EQ(slurp(existing), "an earlier render") << "written in place before it was complete";
+    writer.finish();
+
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    const WavContents w = readWav(existing.string());
+    EXPECT_EQ(w.info.frames, 4);
+    EXPECT_EQ(fs::status(existing).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"existing.wav", "link.wav"}));
+}
+
+TEST(CWavWriterTest, ADeviceIsWrittenInPlaceAndNeverRemoved)
+{
+    // A link to /dev/null stands in for /dev/null itself, which a broken writer run as root
+    // would remove.
+    const ScratchFolder folder;
+    const fs::path null = folder / "null.wav";
+    fs::create_symlink("/dev/null", null);
+    const float x[4] = {};
+    {
+        CWavWriter unfinished(null.string(), 48000, SampleFormat::Float32);
+        unfinished.write(x, x, 4);
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(null)));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    {
+        CWavWriter finished(null.string(), 48000, SampleFormat::Pcm24);
+        finished.write(x, x, 4);
+        finished.finish();
+    }
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(null)));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"null.wav"});
+}
+
+TEST(CWavWriterTest, ALengthBeyondWhatWavHoldsChoosesRf64)
+{
+    // 4 GiB less the header's room, in stereo frames of 8 (float) or 6 (24-bit) bytes.
+    const std::int64_t floatFrames = kMaxWavDataBytes / 8, pcmFrames = kMaxWavDataBytes / 6;
+    EXPECT_EQ(containerFor(0, SampleFormat::Float32), WavContainer::Wav);
+    EXPECT_EQ(containerFor(floatFrames, SampleFormat::Float32), WavContainer::Wav);
+    EXPECT_EQ(containerFor(floatFrames + 1, SampleFormat::Float32), WavContainer::Rf64);
+    EXPECT_EQ(containerFor(pcmFrames, SampleFormat::Pcm24), WavContainer::Wav);
+    EXPECT_EQ(containerFor(pcmFrames + 1, SampleFormat::Pcm24), WavContainer::Rf64);
+    // The header's sizes are 32-bit: the data and its header chunks must stay below 4 GiB.
+    EXPECT_LE(floatFrames * 8 + 4096, 0xFFFFFFFFll);
+    // Ten minutes at 384 kHz in float are 1.8 GB, an hour 11 GB; an hour of 24-bit at 192 kHz
+    // 4.1 GB, just below the limit.
+    EXPECT_EQ(containerFor(600ll * 384000, SampleFormat::Float32), WavContainer::Wav);
+    EXPECT_EQ(containerFor(3600ll * 384000, SampleFormat::Float32), WavContainer::Rf64);
+    EXPECT_EQ(containerFor(3600ll * 384000, SampleFormat::Pcm24), WavContainer::Rf64);
+    EXPECT_EQ(containerFor(3600ll * 192000, SampleFormat::Pcm24), WavContainer::Wav);
+    EXPECT_EQ(containerFor(3600ll * 96000, SampleFormat::Pcm24), WavContainer::Wav);
+}
+
+TEST(CWavWriterTest, AWriterDeclaredLongWritesRf64)
+{
+    const ScratchFolder folder;
+    const fs::path path = folder / "long.wav";
+    const std::int64_t declared = kMaxWavDataBytes / 8 + 1;
+    std::vector<float> left(3000), right(3000);
+    for (std::size_t i = 0; i < left.size(); ++i)
+    {
+        left[i] = 0.001f * static_cast<float>(i % 700);
+        right[i] = -left[i];
+    }
+    CWavWriter writer(path.string(), 48000, SampleFormat::Float32, declared);
+    EXPECT_EQ(writer.container(), WavContainer::Rf64);
+    writer.write(left.data(), right.data(), 3000);
+    writer.finish();
+
+    const WavContents w = readWav(path.string());
+    EXPECT_EQ(w.info.format, SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
+    EXPECT_EQ(w.info.frames, 3000);
+    ASSERT_EQ(w.samples.size(), 6000u);
+    EXPECT_EQ(w.samples[2 * 1234], left[1234]);
+    EXPECT_EQ(w.samples[2 * 1234 + 1], right[1234]);
+
+    // A short render stays a plain WAV file.
+    CWavWriter shortWriter(path.string(), 48000, SampleFormat::Pcm24, 48000);
+    EXPECT_EQ(shortWriter.container(), WavContainer::Wav);
 }

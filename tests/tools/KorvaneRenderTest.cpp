@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fcntl.h>
 #include <filesystem>
@@ -13,7 +14,9 @@
 #include <iterator>
 #include <sndfile.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -223,6 +226,24 @@ TEST_F(KorvaneRenderTest, PitchBendFromTheFileReachesThePlugIn)
     EXPECT_NEAR(zeroCrossingHz(held, 48000), 220.0 * std::pow(2.0, 1.0 / 12.0), 1.0);
 }
 
+TEST_F(KorvaneRenderTest, AControllerFarBeyondTheEndNeverPlays)
+{
+    // A one-second note, then the slowest tempo (16.8 s a tick at one tick a quarter) and
+    // 6000 of the longest gaps: a full bend up about 8e5 years on, where the frame number at
+    // 384 kHz passes what 64 bits hold. It must stay there, not wrap round to the start.
+    Bytes events = cat({noteOn(0, 57, 100), noteOff(2, 57), tempo(0, 0xFFFFFF)});
+    for (int i = 0; i < 6000; ++i)
+        events = cat({events, vlq(0x0FFFFFFF), {0xFF, 0x01, 0x00}});
+    events = cat({events, {0x00, 0xE0, 0x7F, 0x7F}});
+    const fs::path midi = writeMidi("far.mid", cat({header(0, 1, 1), track(events)}));
+    std::vector<std::string> args = kSineVoice;
+    args.insert(args.end(), {"--tail", "0", "--sample-rate", "384000"});
+    const Wav w = render(midi, "far.wav", args);
+    ASSERT_EQ(w.left.size(), 384000u);
+    std::vector<double> held(w.left.begin() + 115200, w.left.begin() + 364800);
+    EXPECT_NEAR(zeroCrossingHz(held, 384000), 220.0, 1.0);
+}
+
 TEST_F(KorvaneRenderTest, DemoPhraseRendersWithASummary)
 {
     const ToolRun r = run({"-o", file("demo.wav").string(), "--tail", "1", "--format", "pcm24"});
@@ -313,6 +334,24 @@ TEST_F(KorvaneRenderTest, BadInputFailsWithAClearMessageAndNoOutput)
          {good.string(), "-o", file("no/such/folder.wav").string()},
          "cannot write"},
         {"bad option", {"--tempo", "-5"}, "--tempo needs a BPM value"},
+        {"infinite value",
+         {good.string(), "-o", out, "--set", "Filter Fc=inf"},
+         "'Filter Fc' needs a finite number from 0 to 200, not 'inf'"},
+        {"negative infinite value",
+         {good.string(), "-o", out, "--set", "Filter Fc=-Infinity"},
+         "'Filter Fc' needs a finite number from 0 to 200, not '-Infinity'"},
+        {"infinite value after a blank",
+         {good.string(), "-o", out, "--set", "Filter Fc= inf"},
+         "'Filter Fc' needs a finite number from 0 to 200, not ' inf'"},
+        {"not a number",
+         {good.string(), "-o", out, "--set", "Filter Fc=nan"},
+         "'Filter Fc' needs a finite number from 0 to 200, not 'nan'"},
+        {"value that overflows",
+         {good.string(), "-o", out, "--set", "Filter Fc=1e400"},
+         "value 1e400 is outside the range of 'Filter Fc', 0 to 200"},
+        {"value with units out of range",
+         {good.string(), "-o", out, "--set", "Filter Fc=300 Hz"},
+         "value 300 Hz is outside the range of 'Filter Fc', 0 to 200"},
     };
     for (const auto& c : cases)
     {
@@ -324,4 +363,118 @@ TEST_F(KorvaneRenderTest, BadInputFailsWithAClearMessageAndNoOutput)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(out)) << "a failed render left its output";
     }
+}
+
+TEST_F(KorvaneRenderTest, NumbersThatAreNotTooLargeStillWork)
+{
+    // A value with its units, and one too small for a double, which reads as 0.
+    const fs::path midi = writeMidi("a3.mid", heldNote(57, 240));
+    const ToolRun r = run({midi.string(), "-o", file("out.wav").string(), "--tail", "0", "--set",
+                           "Filter Fc=60 Hz", "--set", "Os2level=1e-400"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+}
+
+TEST_F(KorvaneRenderTest, AFailedRunLeavesAnExistingOutputAsItWas)
+{
+    const fs::path midi = writeMidi("song.mid", heldNote(57, 480));
+    const std::string midiBytes = slurp(midi);
+    const fs::path existing = file("existing.wav");
+    const std::string earlier = "an earlier render";
+    std::ofstream(existing) << earlier;
+    const std::string state = file("no/such/folder/song.state").string();
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> args;
+        std::string message;
+        fs::path kept;
+        std::string keptBytes;
+    } cases[] = {
+        {"misspelt title",
+         {midi.string(), "-o", existing.string(), "--set", "Fliter Fc=60"},
+         "unknown parameter title 'Fliter Fc'",
+         existing,
+         earlier},
+        {"value out of range",
+         {midi.string(), "-o", existing.string(), "--set", "Filter Fc=999"},
+         "value 999 is outside the range of 'Filter Fc'",
+         existing,
+         earlier},
+        {"the demo phrase, a value that is not a number",
+         {"-o", existing.string(), "--set", "Filter Fc=inf"},
+         "needs a finite number",
+         existing,
+         earlier},
+        {"the MIDI file as its own output, value out of range",
+         {midi.string(), "-o", midi.string(), "--set", "Filter Fc=999"},
+         "value 999 is outside the range of 'Filter Fc'",
+         midi,
+         midiBytes},
+        {"the state cannot be saved after rendering",
+         {midi.string(), "-o", existing.string(), "--tail", "0", "--save-state", state},
+         "cannot write state file",
+         existing,
+         earlier},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = run(c.args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        ASSERT_TRUE(fs::is_regular_file(c.kept)) << "a failed render removed " << c.kept;
+        EXPECT_EQ(slurp(c.kept), c.keptBytes) << "a failed render changed " << c.kept;
+        // Nothing else is left behind: no temporary file beside the output.
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"existing.wav", "song.mid", "stderr.txt",
+                                                   "stdout.txt"}));
+    }
+
+    // A run that succeeds replaces the file.
+    const ToolRun r = run({midi.string(), "-o", existing.string(), "--tail", "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(readWav(existing).left.size(), 24000u);
+}
+
+TEST_F(KorvaneRenderTest, OutputsThatAreNotFilesAreWrittenInPlaceAndNeverRemoved)
+{
+    const fs::path midi = writeMidi("a3.mid", heldNote(57, 240));
+    // A link to /dev/null stands in for /dev/null itself, which a broken test run as root
+    // would remove.
+    const fs::path null = file("null.wav");
+    fs::create_symlink("/dev/null", null);
+    auto nullIsIntact = [&]
+    {
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(null)));
+        EXPECT_EQ(fs::read_symlink(null), fs::path("/dev/null"));
+        EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    };
+
+    ToolRun r = run({midi.string(), "-o", null.string(), "--set", "Filter Fc=999"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("value 999 is outside the range"), std::string::npos) << r.err;
+    nullIsIntact();
+
+    r = run({midi.string(), "-o", null.string(), "--tail", "0"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    nullIsIntact();
+
+    // A FIFO, with a reader so that opening it for writing does not wait.
+    const fs::path fifo = file("fifo.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    r = run({midi.string(), "-o", fifo.string(), "--set", "Fliter Fc=60"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("unknown parameter title 'Fliter Fc'"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    // A WAV file needs its header rewritten at the end, which a pipe cannot take.
+    r = run({midi.string(), "-o", fifo.string(), "--tail", "0"});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_NE(r.err.find("cannot write '" + fifo.string() + "'"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    close(reader);
 }

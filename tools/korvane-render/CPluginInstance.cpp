@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <string_view>
 
 namespace korvane::render
 {
@@ -57,17 +58,87 @@ std::size_t editDistance(const std::string& a, const std::string& b)
     return row[b.size()];
 }
 
-std::optional<double> parseNumber(const std::string& text)
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The order of magnitude of a decimal number that from_chars found out of a double's range:
+// positive for one too large, negative for one too small.
+long long decimalMagnitude(std::string_view number)
+{
+    std::size_t i = number.find_first_not_of("+-");
+    if (i == std::string_view::npos)
+        return 0;
+    const std::size_t mantissaEnd = std::min(number.find_first_of("eE"), number.size());
+    const std::string_view mantissa = number.substr(i, mantissaEnd - i);
+    const std::size_t point = std::min(mantissa.find('.'), mantissa.size());
+    const std::string_view whole = mantissa.substr(0, point);
+    long long magnitude = 0;
+    if (const auto digit = whole.find_first_not_of('0'); digit != std::string_view::npos)
+        magnitude = static_cast<long long>(whole.size() - digit);
+    else if (point < mantissa.size())
+    {
+        // 0.000ddd: as many places down as there are zeros after the point.
+        const std::string_view fraction = mantissa.substr(point + 1);
+        const auto zeros = fraction.find_first_not_of('0');
+        magnitude = -static_cast<long long>(zeros == std::string_view::npos ? 0 : zeros);
+    }
+    if (mantissaEnd < number.size())
+    {
+        std::string_view exponent = number.substr(mantissaEnd + 1);
+        const bool negative = !exponent.empty() && exponent.front() == '-';
+        if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+            exponent.remove_prefix(1);
+        long long e = 0;
+        const auto [ptr, ec] =
+            std::from_chars(exponent.data(), exponent.data() + exponent.size(), e);
+        if (ec == std::errc::result_out_of_range)
+            e = 1LL << 40; // beyond any double either way
+        magnitude += negative ? -e : e;
+    }
+    return magnitude;
+}
+
+// The number a text starts with, read as a C library conversion would read it: blanks first, a
+// sign, then decimal digits with a point and an exponent, or "inf", "infinity" or "nan" in any
+// case. Digits beyond a double's range read as an infinity (overflow set), too small as 0. The
+// length counts the characters read, blanks included. Empty when the text starts with no number.
+struct LeadingNumber
 {
     double value = 0.0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin != end && *begin == '+')
+    std::size_t length = 0;
+    bool overflow = false;
+};
+
+std::optional<LeadingNumber> leadingNumber(const std::string& text)
+{
+    const char* const start = text.data();
+    const char* const end = start + text.size();
+    const char* begin = start;
+    while (begin != end && isBlank(*begin))
         ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, value);
-    if (ec != std::errc() || ptr != end || begin == end || !std::isfinite(value))
+    const char* digits = begin;
+    if (digits != end && *digits == '+')
+    {
+        ++digits; // from_chars takes a minus but not a plus
+        if (digits != end && (*digits == '+' || *digits == '-'))
+            return std::nullopt;
+    }
+    LeadingNumber number;
+    const auto [ptr, ec] = std::from_chars(digits, end, number.value);
+    if (ec == std::errc::invalid_argument)
         return std::nullopt;
-    return value;
+    if (ec == std::errc::result_out_of_range)
+    {
+        const bool negative = *digits == '-';
+        number.overflow =
+            decimalMagnitude(std::string_view(digits, static_cast<std::size_t>(ptr - digits))) > 0;
+        number.value =
+            number.overflow ? (negative ? -HUGE_VAL : HUGE_VAL) : (negative ? -0.0 : 0.0);
+    }
+    number.length = static_cast<std::size_t>(ptr - start);
+    return number;
 }
 
 std::string formatNumber(double value)
@@ -214,20 +285,37 @@ double CPluginInstance::normalizedFromText(const ParameterDescription& parameter
     if (parameter.flags & (Vst::ParameterInfo::kIsReadOnly | Vst::ParameterInfo::kIsHidden))
         throw RenderError(name + " is read-only");
 
-    if (const auto plain = parseNumber(text))
+    // A number, or a text that starts with one ("60 Hz"): it must be finite and in the
+    // parameter's range, or the plug-in would take it as the nearest end. A list entry may start
+    // like a number ("1/16"): for a list, only a text that is a number all through counts.
+    const auto number = leadingNumber(text);
+    const bool isList = (parameter.flags & Vst::ParameterInfo::kIsList) != 0;
+    std::size_t used = number ? number->length : 0;
+    while (used < text.size() && isBlank(text[used]))
+        ++used;
+    const bool wholeNumber = number && used == text.size();
+    if (number && (wholeNumber || !isList))
     {
         const double low = m_controller->normalizedParamToPlain(parameter.id, 0.0);
         const double high = m_controller->normalizedParamToPlain(parameter.id, 1.0);
+        const double plain = number->value;
+        if (!std::isfinite(plain) && !number->overflow)
+            throw RenderError(name + " needs a finite number from " + formatNumber(low) + " to " +
+                              formatNumber(high) + ", not '" + text + "'");
         // The ends of a tapered range come back from the plug-in's approximations a little
         // off (10 may read 9.9994), so values that close to an end are taken as that end.
         const double slack = std::fabs(high - low) * kRangeSlack;
-        if (*plain < std::min(low, high) - slack || *plain > std::max(low, high) + slack)
+        if (!(plain >= std::min(low, high) - slack && plain <= std::max(low, high) + slack))
             throw RenderError("value " + text + " is outside the range of " + name + ", " +
                               formatNumber(low) + " to " + formatNumber(high));
-        const double normalized = m_controller->plainParamToNormalized(parameter.id, *plain);
-        if (!std::isfinite(normalized))
-            throw RenderError(name + " cannot take the value " + text);
-        return std::clamp(normalized, 0.0, 1.0);
+        if (wholeNumber)
+        {
+            const double normalized = m_controller->plainParamToNormalized(parameter.id, plain);
+            if (!std::isfinite(normalized))
+                throw RenderError(name + " cannot take the value " + text);
+            return std::clamp(normalized, 0.0, 1.0);
+        }
+        // Otherwise the plug-in reads the number with its units.
     }
 
     const std::u16string wide = toUtf16(text);

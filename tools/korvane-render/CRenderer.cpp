@@ -21,9 +21,12 @@ using namespace Steinberg;
 namespace
 {
 
+// Anything after this is past every render (kMaxRenderSeconds), and keeps llround in range.
+constexpr double kFarFutureSeconds = 1.0e9;
+
 std::int64_t frameAt(double seconds, int sampleRate)
 {
-    return std::llround(seconds * sampleRate);
+    return std::llround(std::min(seconds, kFarFutureSeconds) * sampleRate);
 }
 
 struct TimedEvent
@@ -83,6 +86,12 @@ std::int64_t CRenderer::lengthInFrames(const Performance& performance,
                           std::to_string(static_cast<int>(kMaxRenderSeconds)) + " s");
     return std::max<std::int64_t>(
         1, static_cast<std::int64_t>(std::ceil(seconds * settings.sampleRate)));
+}
+
+void CRenderer::validate(const Performance& performance, const RenderSettings& settings)
+{
+    lengthInFrames(performance, settings);
+    scheduleChanges(performance, settings);
 }
 
 std::vector<CRenderer::Change> CRenderer::scheduleChanges(const Performance& performance,

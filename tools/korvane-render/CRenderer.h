@@ -46,6 +46,11 @@ public:
 
     CRenderer(CPluginInstance& plugin, CComponentHandler& handler);
 
+    // Throws what render would throw for the performance's length, its settings and the
+    // overrides (an unknown title, a value out of range), touching nothing: lets the caller
+    // check them before it opens the output.
+    void validate(const Performance& performance, const RenderSettings& settings);
+
     // Resolves every setting's title and value first, so a bad one fails before any sound.
     RenderSummary render(const Performance& performance, const RenderSettings& settings,
                          CWavWriter& output, const Progress& progress = {});

@@ -136,7 +136,9 @@ Loads the Korvane VST 3 plug-in as a host does and renders a Standard MIDI File 
 or 1), or a built-in demo phrase when no file is given, to a stereo WAV file.
 
 Options:
-  -o, --output FILE       WAV file to write (default demo.wav)
+  -o, --output FILE       WAV file to write (default demo.wav); an existing file is
+                          replaced only once the render has succeeded; a render beyond
+                          4 GiB is written as RF64 (WAV with 64-bit sizes)
       --format F          float (32-bit float, default) or pcm24
       --sample-rate HZ    sample rate, 8000 to 384000 (default 48000)
       --block-size N      frames per process call, 1 to 8192 (default 512)

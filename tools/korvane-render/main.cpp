@@ -85,17 +85,27 @@ int run(const RenderOptions& options)
     settings.tailSeconds = options.tailSeconds;
     settings.overrides = options.settings;
     CRenderer renderer(plugin, handler);
-    CRenderer::lengthInFrames(performance, settings); // refuses an over-long render early
+    // Every title and value is checked before the output is touched: a bad one leaves an
+    // existing file (or device) as it was.
+    renderer.validate(performance, settings);
+    const std::int64_t frames = CRenderer::lengthInFrames(performance, settings);
+    if (containerFor(frames, options.format) == WavContainer::Rf64)
+        std::fprintf(stderr,
+                     "korvane-render: note: the render exceeds the 4 GiB of a WAV file; '%s' is "
+                     "written as RF64 (WAV with 64-bit sizes)\n",
+                     options.output.c_str());
 
-    CWavWriter output(options.output, options.sampleRate, options.format);
+    CWavWriter output(options.output, options.sampleRate, options.format, frames);
     CProgressBar bar(stderr, isatty(fileno(stderr)) != 0);
     const RenderSummary summary =
         renderer.render(performance, settings, output,
                         [&bar](std::int64_t done, std::int64_t total) { bar.update(done, total); });
     bar.finish();
-    output.finish();
+    // The state is saved before the output replaces an old file, so a run that fails here
+    // leaves the old output as it was.
     if (!options.saveState.empty())
         plugin.saveState(options.saveState);
+    output.finish();
 
     if (summary.nonFinite > 0)
         std::fprintf(stderr,
