@@ -74,6 +74,7 @@ void processBench(benchmark::State& state, Patch patch)
     out.channelBuffers32 = channels;
     NoEvents events;
     ProcessContext context{};
+    context.state = ProcessContext::kTempoValid;
     context.tempo = 120.0;
     context.sampleRate = kSampleRate;
     ProcessData data{};

@@ -17,7 +17,10 @@ void CStereoDelayFX::prepare(double sampleRate)
     for (CDelayLine* line : {&m_LeftDelay, &m_RightDelay})
     {
         line->m_nSampleRate = rate;
-        line->init(size);
+        // A buffer of the right size is kept: preparing again must not free memory that
+        // rendering may still hold.
+        if (line->m_nBufferSize != size || (size > 0 && !line->m_pBuffer))
+            line->init(size);
         line->reset();
     }
 }

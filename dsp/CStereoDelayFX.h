@@ -10,8 +10,9 @@ public:
     CStereoDelayFX() = default;
     virtual ~CStereoDelayFX() = default;
 
-    // Allocates two seconds of buffer per line for the rate and clears it; the only place
-    // that allocates. Called from the synth's preparation, not the audio path.
+    // Sizes two seconds of buffer per line for the rate and clears it; it allocates only when
+    // the size changes, and is the only place that does. Called from the synth's preparation,
+    // not the audio path.
     void prepare(double sampleRate);
 
     // Sets both line delays from the delay time and the left/right ratio.

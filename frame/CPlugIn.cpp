@@ -21,15 +21,26 @@ float smoothingCoefficient(float timeMs, int sampleRate)
     return std::exp(-6.2831855f / samples);
 }
 
+// A target written through the frame since the smoother last moved to it is still to be
+// reached; a plug-in's direct write of the variable leaves target and state equal.
+bool targetPending(const CControlSpec& d)
+{
+    return d.dataType == dataDouble ? static_cast<double>(d.smoothTarget) != d.smoothValueDouble
+                                    : d.smoothTarget != d.smoothValue;
+}
+
+// Starts the smoother from the current value; a pending target (a restore that arrived while
+// the host processed) stays the goal, or it would be lost with the glide.
 void resetSmoother(CControlSpec& d, float coeffA, double current)
 {
     d.smoothCoeffA = coeffA;
     d.smoothCoeffB = 1.0f - coeffA;
     d.smoothCoeffADouble = coeffA;
     d.smoothCoeffBDouble = 1.0 - static_cast<double>(coeffA);
+    if (!targetPending(d))
+        d.smoothTarget = static_cast<float>(current);
     d.smoothValue = d.smoothLast = static_cast<float>(current);
     d.smoothValueDouble = d.smoothLastDouble = current;
-    d.smoothTarget = static_cast<float>(current);
 }
 
 // One smoothing step; returns true when the output moved (the caller then notifies).
@@ -297,7 +308,10 @@ bool CPlugIn::storedValue(const CControlSpec& d, float v, bool roundInt, float& 
     // A value that is no number has no index or level to store.
     if (!std::isfinite(v))
         return false;
-    // Limits keep the integer conversions defined for any finite value.
+    // Every write lands in the control's range, whatever its source (a state stream, a program,
+    // a preset record): the sound engine relies on it, and the host shows the limited value.
+    v = std::clamp(v, std::min(d.minValue, d.maxValue), std::max(d.minValue, d.maxValue));
+    // Limits keep the integer conversions defined even for a range wider than the type.
     constexpr float kIntLimit = 2147483520.0f;  // largest float below 2^31
     constexpr float kUIntLimit = 4294967040.0f; // largest float below 2^32
     switch (d.dataType)
@@ -378,8 +392,9 @@ void CPlugIn::postNormalized(uint32_t position, float normalized)
 
 void CPlugIn::postJoystickAxis(int axis, float value)
 {
+    // An axis spans -1..1, like the host parameter it shows as.
     if (std::isfinite(value))
-        m_handoff.post(m_controlCount + (axis == 0 ? 0 : 1), value);
+        m_handoff.post(m_controlCount + (axis == 0 ? 0 : 1), std::clamp(value, -1.0f, 1.0f));
 }
 
 void CPlugIn::applyPostedControlsNow()
@@ -601,7 +616,11 @@ void CPlugIn::finishControls()
     m_smoothedPositions.reserve(m_controlCount);
     for (uint32_t i = 0; i < m_controlCount; ++i)
         if (CControlSpec* d = m_controlsByIndex[i]; d->smoothingEnabled && d->hasSmoothableTarget())
-            d->smoothTarget = getPlain(i);
+        {
+            // Target and state agree: nothing is pending before the first preparation.
+            d->smoothTarget = d->smoothValue = d->smoothLast = getPlain(i);
+            d->smoothValueDouble = d->smoothLastDouble = static_cast<double>(d->smoothTarget);
+        }
     m_handoff.resize(m_controlCount + 2);
     republishControls();
 }

@@ -51,10 +51,11 @@ void formatFixed(double value, int32 precision, String128 text)
     UString(text, str16BufferSize(String128)).fromAscii(buffer);
 }
 
-bool parseLeadingNumber(const TChar* text, double& value)
+namespace
 {
-    if (!text)
-        return false;
+// Reads the number at the start of a text; false when there is none.
+bool scanLeadingNumber(const TChar* text, double& value)
+{
     const TChar* p = text;
     while (isBlank(*p))
         ++p;
@@ -75,10 +76,7 @@ bool parseLeadingNumber(const TChar* text, double& value)
     double parsed = 0.0;
     const auto result = std::from_chars(buffer, buffer + length, parsed);
     if (result.ec == std::errc::invalid_argument)
-    {
-        value = 0.0;
-        return true;
-    }
+        return false;
     if (result.ec == std::errc::result_out_of_range)
     {
         // Too small reads as 0, too large as the largest number, like the C conversion
@@ -94,6 +92,21 @@ bool parseLeadingNumber(const TChar* text, double& value)
     }
     value = parsed;
     return true;
+}
+} // namespace
+
+bool parseLeadingNumber(const TChar* text, double& value)
+{
+    if (!text)
+        return false;
+    if (!scanLeadingNumber(text, value))
+        value = 0.0;
+    return true;
+}
+
+bool parseNumber(const TChar* text, double& value)
+{
+    return text && scanLeadingNumber(text, value);
 }
 
 bool parsePlainText(const Parameter& parameter, const TChar* text, ParamValue& valueNormalized)

@@ -2,12 +2,24 @@
 
 #include "frame/vst3/CVSTMidiEventList.h"
 #include "frame/vst3/CVSTParamUpdateQueue.h"
+#include "frame/vst3/HostCall.h"
 
 #include <algorithm>
 #include <cstring>
 
 namespace Deva2DEV3
 {
+
+namespace
+{
+// Set-ups outside this range are refused: below it no host runs, above it the delay buffers
+// grow without bound and the rate conversions leave their types.
+constexpr double kMinSampleRate_Hz = 8000.0;
+constexpr double kMaxSampleRate_Hz = 768000.0;
+// The silent synth input is never longer than this, whatever block size a host promises;
+// a longer block gets no input buffers, as one longer than promised does.
+constexpr int32 kMaxSilentFrames = 1 << 16;
+} // namespace
 
 Processor::Processor(CPlugIn* (*makePlugIn)()) : m_makePlugIn(makePlugIn)
 {
@@ -35,6 +47,7 @@ void Processor::createPlugIn()
 }
 
 tresult PLUGIN_API Processor::initialize(FUnknown* context)
+try
 {
     const tresult result = SingleComponentEffect::initialize(context);
     if (result != kResultOk)
@@ -64,8 +77,13 @@ tresult PLUGIN_API Processor::initialize(FUnknown* context)
     publishParameters();
     return result;
 }
+catch (...)
+{
+    return hostCallFailure();
+}
 
 tresult PLUGIN_API Processor::terminate()
+try
 {
     if (m_plugIn && m_plugIn->m_controlsByIndex)
         for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
@@ -83,6 +101,10 @@ tresult PLUGIN_API Processor::terminate()
     m_units.clear();
     m_presetsParameter = nullptr;
     return SingleComponentEffect::terminate();
+}
+catch (...)
+{
+    return hostCallFailure();
 }
 
 tresult PLUGIN_API Processor::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
@@ -107,33 +129,68 @@ tresult PLUGIN_API Processor::canProcessSampleSize(int32 symbolicSampleSize)
 }
 
 tresult PLUGIN_API Processor::setupProcessing(ProcessSetup& setup)
+try
 {
     createPlugIn();
     if (!m_plugIn)
         return kResultFalse;
-    m_plugIn->m_sampleRate = static_cast<int>(setup.sampleRate);
-    m_plugIn->prepareToRender();
-    const tresult result = SingleComponentEffect::setupProcessing(setup);
-    if (result == kResultOk)
+    // A refused set-up leaves the previous one in force (NaN fails the test too).
+    if (!(setup.sampleRate >= kMinSampleRate_Hz && setup.sampleRate <= kMaxSampleRate_Hz) ||
+        canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
+        return kResultFalse;
+    const auto frames =
+        static_cast<std::size_t>(std::clamp<int32>(setup.maxSamplesPerBlock, 1, kMaxSilentFrames));
+    if (m_plugIn->m_processingActive)
     {
-        // Sized here, never during processing; each processor owns its own.
-        const auto frames = static_cast<std::size_t>(std::max<int32>(setup.maxSamplesPerBlock, 1));
+        // A host that breaks the calling rules: the audio thread may be rendering, so
+        // nothing it reads is replaced. A set-up it can already serve is taken.
+        if (setup.sampleRate != processSetup.sampleRate || frames > m_silence[0].size())
+            return kResultFalse;
+        return SingleComponentEffect::setupProcessing(setup);
+    }
+    // Sized here, never during processing; each processor owns its own. Built aside,
+    // so a failed allocation changes nothing.
+    if (frames != m_silence[0].size())
+    {
+        std::vector<float> fresh[2] = {std::vector<float>(frames), std::vector<float>(frames)};
         for (int c = 0; c < 2; ++c)
         {
-            m_silence[c].assign(frames, 0.0f);
+            m_silence[c].swap(fresh[c]);
             m_silentInputs[c] = m_silence[c].data();
         }
     }
-    return result;
+    const int previousRate = m_plugIn->m_sampleRate;
+    m_plugIn->m_sampleRate = static_cast<int>(setup.sampleRate);
+    try
+    {
+        m_plugIn->prepareToRender();
+    }
+    catch (...)
+    {
+        // The plug-in's buffers may be half made: activation prepares them again at
+        // the set-up still in force.
+        m_plugIn->m_sampleRate = previousRate;
+        throw;
+    }
+    return SingleComponentEffect::setupProcessing(setup);
+}
+catch (...)
+{
+    return hostCallFailure();
 }
 
 tresult PLUGIN_API Processor::setActive(TBool state)
+try
 {
     createPlugIn();
     if (!m_plugIn)
         return kResultFalse;
     if (state)
     {
+        // Activated twice: the audio thread may already render with what a preparation
+        // would replace.
+        if (m_plugIn->m_processingActive)
+            return kResultOk;
         m_plugIn->m_sampleRate = static_cast<int>(processSetup.sampleRate);
         m_plugIn->prepareToRender();
     }
@@ -141,6 +198,10 @@ tresult PLUGIN_API Processor::setActive(TBool state)
     m_plugIn->setProcessingActive(state != 0);
     SingleComponentEffect::setActive(state);
     return kResultOk;
+}
+catch (...)
+{
+    return hostCallFailure();
 }
 
 uint32 PLUGIN_API Processor::getTailSamples()
@@ -158,6 +219,7 @@ uint32 PLUGIN_API Processor::getLatencySamples()
 }
 
 tresult Processor::receiveText(const char8* text)
+try
 {
     if (!m_plugIn || !text)
         return kResultOk;
@@ -172,6 +234,10 @@ tresult Processor::receiveText(const char8* text)
         m_plugIn->onEditorMessage(&m_editorMessage);
     }
     return kResultOk;
+}
+catch (...)
+{
+    return hostCallFailure();
 }
 
 } // namespace Deva2DEV3

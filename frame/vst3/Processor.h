@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace Deva2DEV3
@@ -70,9 +71,20 @@ public:
     tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE;
     tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
 
-    // IEditController (UI thread)
+    // IEditController (UI thread). Every normalized value a host passes is limited to [0, 1];
+    // NaN is refused (kResultFalse, nothing changes) and no value handed back is outside [0, 1].
     tresult PLUGIN_API setComponentState(IBStream* state) SMTG_OVERRIDE;
+    // Selecting a program applies it at once; the host hears of the new values once this call
+    // has returned (see deliverOwedRestart), never from inside it.
     tresult PLUGIN_API setParamNormalized(ParamID tag, ParamValue value) SMTG_OVERRIDE;
+    tresult PLUGIN_API getParamStringByValue(ParamID tag, ParamValue valueNormalized,
+                                             String128 string) SMTG_OVERRIDE;
+    tresult PLUGIN_API getParamValueByString(ParamID tag, TChar* string,
+                                             ParamValue& valueNormalized) SMTG_OVERRIDE;
+    // A NaN gets the parameter's current value back, converted.
+    ParamValue PLUGIN_API normalizedParamToPlain(ParamID tag,
+                                                 ParamValue valueNormalized) SMTG_OVERRIDE;
+    ParamValue PLUGIN_API plainParamToNormalized(ParamID tag, ParamValue plainValue) SMTG_OVERRIDE;
 
     // IMidiMapping
     tresult PLUGIN_API getMidiControllerAssignment(int32 busIndex, int16 channel,
@@ -138,6 +150,9 @@ private:
     void sendTransport(HostInfo& info);
     void changeProgram(ParamValue value);
     void applyControlUpdates();
+    // UI thread, at the start of the host's text and conversion calls: tells the host of
+    // values we changed during an earlier call of its own.
+    void deliverOwedRestart();
     void notifyParameterChanged(ParamID id, ParamValue value);
     int32 positionOfControlId(int controlId) const;
     float hostToLinear(const CControlSpec& d, ParamValue v) const;
@@ -146,6 +161,11 @@ private:
     std::vector<IPtr<Unit>> m_units;
     UnitID m_selectedUnit = kRootUnitId;
     StringListParameter* m_presetsParameter = nullptr;
+    // Set when values changed inside a host call that must not be re-entered; cleared when
+    // the restart is delivered.
+    std::atomic<bool> m_restartOwed{false};
+    // The thread that initialized us: the host's UI thread.
+    std::thread::id m_uiThread;
     // Zero buffers handed to a synth as its input; sized in setupProcessing.
     std::vector<float> m_silence[2];
     float* m_silentInputs[2] = {nullptr, nullptr};

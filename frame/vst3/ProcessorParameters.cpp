@@ -2,6 +2,8 @@
 
 #include "frame/vst3/CVSTParamUpdateQueue.h"
 #include "frame/vst3/FastMath.h"
+#include "frame/vst3/HostCall.h"
+#include "frame/vst3/LinearParameter.h"
 #include "frame/vst3/LogParameter.h"
 #include "frame/vst3/PeakParameter.h"
 #include "frame/vst3/ProcessorText.h"
@@ -10,9 +12,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <thread>
 
 namespace Deva2DEV3
 {
+using Steinberg::Vst::Deva2DEV3::LinearParameter;
 using Steinberg::Vst::Deva2DEV3::LogParameter;
 using Steinberg::Vst::Deva2DEV3::PeakParameter;
 using Steinberg::Vst::Deva2DEV3::VoltOctaveParameter;
@@ -23,6 +27,12 @@ constexpr int32 kUnitZero = 0;
 constexpr UnitID kRootUnit = 1; // "RootUnit"
 constexpr double kSqrt2 = 1.41421356;
 constexpr double kSqrt2Short = 1.414; // the program change's second divisor, as it stands
+
+// NaN fails both comparisons and lands on 0; host entries refuse it before this.
+ParamValue limitToUnit(ParamValue v)
+{
+    return v > 0.0 ? std::min(v, 1.0) : 0.0;
+}
 } // namespace
 
 void Processor::publishControl(uint32_t position, const CControlSpec& d)
@@ -84,8 +94,8 @@ void Processor::publishControl(uint32_t position, const CControlSpec& d)
     }
     else
     {
-        p = new RangeParameter(title.value, position, units.value, d.minValue, d.maxValue, current,
-                               0, ParameterInfo::kCanAutomate, kUnitZero);
+        p = new LinearParameter(title.value, position, units.value, d.minValue, d.maxValue, current,
+                                ParameterInfo::kCanAutomate, kUnitZero);
     }
     if (d.dataType != dataUInt)
         p->setPrecision(precision);
@@ -94,6 +104,7 @@ void Processor::publishControl(uint32_t position, const CControlSpec& d)
 
 void Processor::publishParameters()
 {
+    m_uiThread = std::this_thread::get_id();
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
     {
         const CControlSpec* d = m_plugIn->controlAt(i);
@@ -107,27 +118,32 @@ void Processor::publishParameters()
     const auto addRange = [&](const char* title, ParamID id, double defaultPlain, int32 precision,
                               int32 flags = ParameterInfo::kCanAutomate)
     {
-        auto* p = new RangeParameter(Text128(title).value, id, nullptr, 0.0, 1.0, defaultPlain, 0,
-                                     flags, kUnitZero);
+        auto* p = new LinearParameter(Text128(title).value, id, nullptr, 0.0, 1.0, defaultPlain,
+                                      flags, kUnitZero);
         if (precision >= 0)
             p->setPrecision(precision);
         parameters.addParameter(p);
     };
     addRange("VectorJoystick X", kJoystickXId, 0.5, 2);
     addRange("VectorJoystick Y", kJoystickYId, 0.5, 2);
+    // The buttons and the MIDI-controller parameters are gestures, not settings: the state does
+    // not hold them, so hosts must neither list, automate nor store them. The host's MIDI
+    // mapping still delivers them.
+    constexpr int32 kGesture = ParameterInfo::kIsHidden;
     const ParamID buttonIds[CPlugIn::kButtonCount] = {kButton1Id, kButton2Id, kButton3Id};
     for (int b = 0; b < CPlugIn::kButtonCount; ++b)
         if (!m_plugIn->m_buttonNames[b].empty())
-            addRange(m_plugIn->m_buttonNames[b].c_str(), buttonIds[b], 0.0, 0);
+            addRange(m_plugIn->m_buttonNames[b].c_str(), buttonIds[b], 0.0, 0, kGesture);
     addRange("Bypass", kBypassId, 0.0, -1, ParameterInfo::kCanAutomate | ParameterInfo::kIsBypass);
-    addRange("PitchBend", kPitchBendId, 0.0, 1);
-    addRange("MIDI Vol", kMidiVolumeId, 0.0, 1);
-    addRange("MIDI Pan", kMidiPanId, 0.0, 1);
-    addRange("MIDI Mod Wheel", kModWheelId, 0.0, 1);
-    addRange("MIDI Expression", kMidiExpressionId, 0.0, 1);
-    addRange("MIDI Channel Pressure", kChannelPressureId, 0.0, 1);
-    addRange("MIDI Sustain Pedal", kSustainPedalId, 0.0, 1);
-    addRange("All Notes Off", kAllNotesOffId, 0.0, 1);
+    // A host may still send every parameter back: the default must be the centre, no bend.
+    addRange("PitchBend", kPitchBendId, 0.5, 1, kGesture);
+    addRange("MIDI Vol", kMidiVolumeId, 0.0, 1, kGesture);
+    addRange("MIDI Pan", kMidiPanId, 0.0, 1, kGesture);
+    addRange("MIDI Mod Wheel", kModWheelId, 0.0, 1, kGesture);
+    addRange("MIDI Expression", kMidiExpressionId, 0.0, 1, kGesture);
+    addRange("MIDI Channel Pressure", kChannelPressureId, 0.0, 1, kGesture);
+    addRange("MIDI Sustain Pedal", kSustainPedalId, 0.0, 1, kGesture);
+    addRange("All Notes Off", kAllNotesOffId, 0.0, 1, kGesture);
 
     const bool hasPrograms =
         std::any_of(std::begin(m_plugIn->m_presetNames), std::end(m_plugIn->m_presetNames),
@@ -159,13 +175,87 @@ void Processor::notifyParameterChanged(ParamID id, ParamValue value)
     m_plugIn->onEditorMessage(&msg);
 }
 
-tresult PLUGIN_API Processor::setParamNormalized(ParamID tag, ParamValue value)
+void Processor::deliverOwedRestart()
 {
+    // Another thread may ask for texts (some hosts do from their audio thread); the restart
+    // waits for the UI thread.
+    if (std::this_thread::get_id() != m_uiThread || !m_restartOwed.exchange(false))
+        return;
+    if (componentHandler)
+        componentHandler->restartComponent(kParamValuesChanged);
+}
+
+tresult PLUGIN_API Processor::setParamNormalized(ParamID tag, ParamValue value)
+try
+{
+    // No delivery of an owed restart here: a host may hold, during any of its parameter writes,
+    // the lock its restart handling takes.
+    if (std::isnan(value))
+        return kResultFalse;
+    value = limitToUnit(value);
     const tresult result = EditController::setParamNormalized(tag, value);
     notifyParameterChanged(tag, value);
     if (result == kResultOk && tag == kPresetsId && m_plugIn && m_presetsParameter)
         changeProgram(value);
     return result;
+}
+catch (...)
+{
+    return hostCallFailure();
+}
+
+tresult PLUGIN_API Processor::getParamStringByValue(ParamID tag, ParamValue valueNormalized,
+                                                    String128 string)
+try
+{
+    deliverOwedRestart();
+    if (std::isnan(valueNormalized))
+        return string ? kResultFalse : kInvalidArgument;
+    return SingleComponentEffect::getParamStringByValue(tag, limitToUnit(valueNormalized), string);
+}
+catch (...)
+{
+    return hostCallFailure();
+}
+
+tresult PLUGIN_API Processor::getParamValueByString(ParamID tag, TChar* string,
+                                                    ParamValue& valueNormalized)
+try
+{
+    deliverOwedRestart();
+    ParamValue parsed = 0.0;
+    const tresult result = SingleComponentEffect::getParamValueByString(tag, string, parsed);
+    if (result != kResultOk)
+        return result;
+    if (std::isnan(parsed))
+        return kResultFalse;
+    valueNormalized = limitToUnit(parsed);
+    return kResultOk;
+}
+catch (...)
+{
+    return hostCallFailure();
+}
+
+ParamValue PLUGIN_API Processor::normalizedParamToPlain(ParamID tag, ParamValue valueNormalized)
+{
+    deliverOwedRestart();
+    Parameter* p = getParameterObject(tag);
+    if (std::isnan(valueNormalized))
+        valueNormalized = p ? p->getNormalized() : 0.0;
+    valueNormalized = limitToUnit(valueNormalized);
+    return p ? p->toPlain(valueNormalized) : valueNormalized;
+}
+
+ParamValue PLUGIN_API Processor::plainParamToNormalized(ParamID tag, ParamValue plainValue)
+{
+    deliverOwedRestart();
+    Parameter* p = getParameterObject(tag);
+    const ParamValue current = p ? p->getNormalized() : 0.0;
+    if (std::isnan(plainValue))
+        return current;
+    const ParamValue n = p ? p->toNormalized(plainValue) : plainValue;
+    return std::isnan(n) ? current : limitToUnit(n);
 }
 
 void Processor::changeProgram(ParamValue value)
@@ -198,12 +288,13 @@ void Processor::changeProgram(ParamValue value)
     m_plugIn->postJoystickAxis(1, static_cast<float>(y));
     EditController::setParamNormalized(kJoystickYId, y * 0.5 + 0.5);
     notifyParameterChanged(kJoystickYId, y * 0.5 + 0.5);
+    applyControlUpdates();
     // The program reaches the audio thread's next block; with nothing rendering it applies now.
     if (!m_plugIn->m_processingActive)
         m_plugIn->applyPostedControls();
-    if (componentHandler)
-        componentHandler->restartComponent(kParamValuesChanged);
-    applyControlUpdates();
+    // Calling the host from inside its own setParamNormalized can deadlock it: it is told
+    // at its next text or conversion call instead.
+    m_restartOwed = true;
 }
 
 int32 Processor::positionOfControlId(int controlId) const
@@ -219,12 +310,18 @@ int32 Processor::positionOfControlId(int controlId) const
 
 void Processor::applyControlUpdates()
 {
+    // Runs inside the host's setParamNormalized or setComponentState, where the host must not
+    // be called back (no performEdit, which also needs a gesture): the plug-in gets each value
+    // through the handoff, the controller stores it, and the host hears of it by the owed
+    // restart.
+    bool changed = false;
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
     {
         const CControlSpec* d = m_plugIn->controlAt(i);
         if (!d)
             continue;
-        const ParamValue plain = normalizedParamToPlain(i, getParamNormalized(i));
+        const ParamValue plain =
+            EditController::normalizedParamToPlain(i, EditController::getParamNormalized(i));
         ControlUpdate* list = nullptr;
         if (m_plugIn->collectControlUpdates(static_cast<int>(d->id), &list, true,
                                             static_cast<float>(plain)))
@@ -232,15 +329,23 @@ void Processor::applyControlUpdates()
             for (ControlUpdate* node = list; node; node = node->next)
             {
                 const int32 m = positionOfControlId(node->controlId);
-                if (m < 0)
+                if (m < 0 || !std::isfinite(node->value))
                     continue;
-                const ParamValue h = plainParamToNormalized(m, node->value);
-                setParamNormalized(m, h);
-                performEdit(m, h);
+                const ParamValue h =
+                    limitToUnit(EditController::plainParamToNormalized(m, node->value));
+                EditController::setParamNormalized(m, h);
+                notifyParameterChanged(m, h);
+                m_plugIn->postPlain(static_cast<uint32_t>(m), node->value);
+                changed = true;
             }
         }
         m_plugIn->releaseControlUpdates(&list);
     }
+    if (!changed)
+        return;
+    if (!m_plugIn->m_processingActive)
+        m_plugIn->applyPostedControls();
+    m_restartOwed = true;
 }
 
 tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16,

@@ -3,6 +3,7 @@
 #include "frame/vst3/CVSTMidiEventList.h"
 #include "frame/vst3/CVSTParamUpdateQueue.h"
 #include "frame/vst3/FastMath.h"
+#include "frame/vst3/HostCall.h"
 #include "frame/vst3/ScopedNoDenormals.h"
 
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -19,12 +20,11 @@ namespace Deva2DEV3
 namespace
 {
 constexpr int kButtonControlBase = 50; // onControlChanged numbers of the three buttons
-constexpr double kMidiScale = 127.0;
 constexpr char16 kRawMidiTag[] = u"MARLIXMIDI";
 
 uint8_t midiByte(ParamValue v)
 {
-    return static_cast<uint8_t>(static_cast<double>(static_cast<float>(v)) * kMidiScale);
+    return static_cast<uint8_t>(CVSTMidiEventList::midiLevel(static_cast<float>(v)));
 }
 } // namespace
 
@@ -177,17 +177,18 @@ void Processor::dispatchEvent(const Event& e)
     case Event::kNoteOnEvent:
         m_plugIn->onNoteOn(static_cast<uint32_t>(e.noteOn.channel),
                            static_cast<uint32_t>(e.noteOn.pitch),
-                           static_cast<uint32_t>(static_cast<double>(e.noteOn.velocity) * 127.0));
+                           CVSTMidiEventList::midiLevel(e.noteOn.velocity));
         break;
     case Event::kNoteOffEvent:
-        m_plugIn->onNoteOff(
-            static_cast<uint32_t>(e.noteOff.channel), static_cast<uint32_t>(e.noteOff.pitch),
-            static_cast<uint32_t>(static_cast<double>(e.noteOff.velocity) * 127.0), false);
+        m_plugIn->onNoteOff(static_cast<uint32_t>(e.noteOff.channel),
+                            static_cast<uint32_t>(e.noteOff.pitch),
+                            CVSTMidiEventList::midiLevel(e.noteOff.velocity), false);
         break;
     case Event::kPolyPressureEvent:
-        m_plugIn->onMidiMessage(static_cast<uint8_t>(e.polyPressure.channel), 0xA0,
-                                static_cast<uint8_t>(e.polyPressure.pitch),
-                                static_cast<uint8_t>(e.polyPressure.pressure * 127.0));
+        m_plugIn->onMidiMessage(
+            static_cast<uint8_t>(e.polyPressure.channel), 0xA0,
+            static_cast<uint8_t>(e.polyPressure.pitch),
+            static_cast<uint8_t>(CVSTMidiEventList::midiLevel(e.polyPressure.pressure)));
         break;
     case Event::kChordEvent:
     {
@@ -210,11 +211,7 @@ void Processor::dispatchEvent(const Event& e)
 tresult Processor::processPerFrame(ProcessData& data, int32 numChannels, HostInfo& info,
                                    bool haveInfo)
 {
-    IEventList* events = data.inputEvents;
-    const int32 eventCount = events ? events->getEventCount() : 0;
-    int32 eventIndex = 0;
     Event event{};
-    bool pending = eventCount > 0 && events->getEvent(0, event) == kResultOk;
 
     float** in =
         m_plugIn->m_isSynth || data.numInputs < 1 ? nullptr : data.inputs[0].channelBuffers32;
@@ -238,11 +235,8 @@ tresult Processor::processPerFrame(ProcessData& data, int32 numChannels, HostInf
             aux.frame = auxFrame;
             m_plugIn->onAuxInputFrame(&aux);
         }
-        while (pending && event.sampleOffset == s)
-        {
+        while (m_midiEventList && m_midiEventList->takeDue(static_cast<uint32_t>(s), event))
             dispatchEvent(event);
-            pending = ++eventIndex < eventCount && events->getEvent(eventIndex, event) == kResultOk;
-        }
         float inFrame[2] = {0.0f, 0.0f};
         float outFrame[2] = {0.0f, 0.0f};
         for (int32 c = 0; c < std::min(inChannels, 2); ++c)
@@ -266,18 +260,11 @@ tresult Processor::processPerFrame(ProcessData& data, int32 numChannels, HostInf
 }
 
 tresult PLUGIN_API Processor::process(ProcessData& data)
+try
 {
     if (!m_plugIn)
         return kResultFalse;
     ScopedNoDenormals noDenormals;
-
-    SpeakerArrangement arrangement = 0;
-    getBusArrangement(kOutput, 0, arrangement);
-    const int32 numChannels = SpeakerArr::getChannelCount(arrangement);
-    const bool isSynth = m_plugIn->m_isSynth;
-    if ((!isSynth && (!data.inputs || data.numInputs < 1)) || !data.outputs ||
-        data.numOutputs < 1 || !data.outputs[0].channelBuffers32 || data.numSamples < 0)
-        return kResultOk;
 
     // What the UI thread restored since the last block comes first; the host's changes of this
     // block then apply on top of it.
@@ -286,6 +273,19 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
         if (CControlSpec* d = m_plugIn->m_controlsByIndex[i])
             d->updateQueue = nullptr;
+
+    SpeakerArrangement arrangement = 0;
+    getBusArrangement(kOutput, 0, arrangement);
+    const int32 numChannels = SpeakerArr::getChannelCount(arrangement);
+    const bool isSynth = m_plugIn->m_isSynth;
+    if ((!isSynth && (!data.inputs || data.numInputs < 1)) || !data.outputs ||
+        data.numOutputs < 1 || !data.outputs[0].channelBuffers32 || data.numSamples < 0)
+    {
+        // A call without buffers is how a host hands over parameter changes while the
+        // transport stands (a bypass set before a save): they apply, nothing renders.
+        applyParameterChanges(data.inputParameterChanges, 0);
+        return kResultOk;
+    }
     applyParameterChanges(data.inputParameterChanges, data.numSamples);
 
     HostInfo info;
@@ -296,7 +296,11 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
         info.samplePosition = static_cast<uint32_t>(context.projectTimeSamples);
         info.timeSeconds =
             static_cast<double>(info.samplePosition) * (1.0 / m_plugIn->m_sampleRate);
-        info.tempoBpm = context.tempo;
+        // A tempo the host does not vouch for, or that is no positive number, would reach
+        // the LFO rates: the last good one stays.
+        const bool tempoUsable = (context.state & ProcessContext::kTempoValid) != 0 &&
+                                 std::isfinite(context.tempo) && context.tempo > 0.0;
+        info.tempoBpm = tempoUsable ? context.tempo : m_plugIn->m_hostInfo.tempoBpm;
         info.timeSigNumerator = static_cast<float>(context.timeSigNumerator);
         info.timeSigDenominator = static_cast<uint32_t>(context.timeSigDenominator);
         sendTransport(info);
@@ -318,10 +322,16 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     }
 
     if (m_midiEventList)
-        m_midiEventList->setHostEvents(data.inputEvents);
+        m_midiEventList->setHostEvents(data.inputEvents, data.numSamples);
 
     if (!m_plugIn->m_renderInBlocks)
-        return processPerFrame(data, numChannels, info, haveInfo);
+    {
+        processPerFrame(data, numChannels, info, haveInfo);
+        // The host's list lives only for this call.
+        if (m_midiEventList)
+            m_midiEventList->setHostEvents(nullptr, 0);
+        return kResultOk;
+    }
 
     if (m_auxInputEnabled && data.numInputs > 1 && data.inputs[1].channelBuffers32)
     {
@@ -341,9 +351,15 @@ tresult PLUGIN_API Processor::process(ProcessData& data)
     m_plugIn->renderBlock(inputs, data.outputs[0].channelBuffers32,
                           static_cast<uint32_t>(std::max(channels, 0)),
                           static_cast<uint32_t>(data.numSamples));
+    if (m_midiEventList)
+        m_midiEventList->setHostEvents(nullptr, 0);
     m_plugIn->republishRewrittenControls();
     reportMeters(data.outputParameterChanges, false);
     return kResultOk;
+}
+catch (...)
+{
+    return hostCallFailure();
 }
 
 } // namespace Deva2DEV3

@@ -1,8 +1,12 @@
 #include "frame/vst3/Processor.h"
 
+#include "frame/vst3/HostCall.h"
+
 #include "base/source/fstreamer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Deva2DEV3
 {
@@ -13,6 +17,14 @@ namespace
 bool storable(double v)
 {
     return std::isfinite(v);
+}
+
+// A double beyond single precision stands at its largest value, which the control's range
+// then limits; converting it as it is would be undefined.
+float toSingle(double v)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(v, -kLargest, kLargest));
 }
 
 // Reads one control value of the descriptor's type; false when the stream ran out.
@@ -74,7 +86,7 @@ bool readStateStream(IBStream* state, const CPlugIn& plugIn, OnControl onControl
         if (!readControlValue(s, *d, value, present))
             return false;
         if (present && storable(value))
-            onControl(i, value);
+            onControl(i, toSingle(value));
     }
     int16 bypass = 0;
     if (!s.readInt16(bypass))
@@ -96,6 +108,7 @@ bool readStateStream(IBStream* state, const CPlugIn& plugIn, OnControl onControl
 } // namespace
 
 tresult PLUGIN_API Processor::getState(IBStream* state)
+try
 {
     if (!m_plugIn || !state)
         return kResultFalse;
@@ -136,23 +149,32 @@ tresult PLUGIN_API Processor::getState(IBStream* state)
         return kResultFalse;
     return kResultOk;
 }
+catch (...)
+{
+    return hostCallFailure();
+}
 
 tresult PLUGIN_API Processor::setState(IBStream* state)
+try
 {
     if (!m_plugIn || !state)
         return kResultFalse;
     // The values go to the audio thread's next block; with nothing rendering they apply now.
     const bool complete = readStateStream(
-        state, *m_plugIn,
-        [&](uint32_t i, double value) { m_plugIn->postPlain(i, static_cast<float>(value)); },
+        state, *m_plugIn, [&](uint32_t i, float value) { m_plugIn->postPlain(i, value); },
         [&](bool on) { m_bypass.store(on, std::memory_order_relaxed); },
         [&](int axis, float v) { m_plugIn->postJoystickAxis(axis, v); });
     if (!m_plugIn->m_processingActive)
         m_plugIn->applyPostedControls();
     return complete ? kResultOk : kResultFalse;
 }
+catch (...)
+{
+    return hostCallFailure();
+}
 
 tresult PLUGIN_API Processor::setComponentState(IBStream* state)
+try
 {
     if (!m_plugIn || !state)
         return kResultFalse;
@@ -163,8 +185,7 @@ tresult PLUGIN_API Processor::setComponentState(IBStream* state)
             EditController::setParamNormalized(id, p->toNormalized(plain));
     };
     const bool complete = readStateStream(
-        state, *m_plugIn,
-        [&](uint32_t i, double value) { setPlainParameter(i, static_cast<float>(value)); },
+        state, *m_plugIn, [&](uint32_t i, float value) { setPlainParameter(i, value); },
         [&](bool on) { setPlainParameter(kBypassId, on ? 1.0 : 0.0); },
         [&](int axis, float v)
         { setPlainParameter(axis == 0 ? kJoystickXId : kJoystickYId, v * 0.5 + 0.5); });
@@ -172,6 +193,10 @@ tresult PLUGIN_API Processor::setComponentState(IBStream* state)
         return kResultFalse;
     applyControlUpdates();
     return kResultOk;
+}
+catch (...)
+{
+    return hostCallFailure();
 }
 
 } // namespace Deva2DEV3

@@ -46,7 +46,10 @@ ParamValue VoltOctaveParameter::toNormalized(ParamValue plainValue) const
 {
     const float octaves = ::Deva2DEV3::fastLog2(static_cast<float>(plainValue / getMin()));
     const float range = ::Deva2DEV3::fastLog2(static_cast<float>(getMax() / getMin()));
-    return octaves / range;
+    // The approximation reads log2(1) as a hair below 0: the minimum itself would come out
+    // slightly negative. NaN (an empty range) lands on 0.
+    const float n = octaves / range;
+    return n > 0.0f ? std::min(n, 1.0f) : 0.0f;
 }
 
 } // namespace Steinberg::Vst::Deva2DEV3

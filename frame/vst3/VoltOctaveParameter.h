@@ -18,6 +18,7 @@ public:
     // Any text converts: one without a leading number reads as a plain value of 0.
     bool fromString(const TChar* string, ParamValue& valueNormalized) const override;
     ParamValue toPlain(ParamValue valueNormalized) const override;
+    // Limited to [0, 1]: plain values outside the range land on its ends.
     ParamValue toNormalized(ParamValue plainValue) const override;
 
     virtual ParamValue getMin() const { return m_dMinPlain; }

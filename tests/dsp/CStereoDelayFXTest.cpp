@@ -189,6 +189,26 @@ TEST(CStereoDelayFXTest, PrepareAtANewRateReplacesTheBuffers)
     EXPECT_EQ(nonZeroPositions(out.right), (std::vector<int>{0, 28800}));
 }
 
+TEST(CStereoDelayFXTest, PreparingAgainAtTheSameRateKeepsTheBuffersAndClearsThem)
+{
+    CStereoDelayFX fx;
+    setUp(fx, 48000.0, 10.0, 50.0, 1.0);
+    renderImpulse(fx, 100, true, true); // the echo at 480 is still in the lines
+    const double* left = fx.m_LeftDelay.m_pBuffer;
+    const double* right = fx.m_RightDelay.m_pBuffer;
+    {
+        korvane::test::AllocationCounter counter;
+        fx.prepare(48000.0);
+        EXPECT_EQ(counter.count(), 0u) << "rendering may still hold the old buffers";
+    }
+    EXPECT_EQ(fx.m_LeftDelay.m_pBuffer, left);
+    EXPECT_EQ(fx.m_RightDelay.m_pBuffer, right);
+    fx.updateDelays();
+    const StereoOut out = renderImpulse(fx, 2000, false, false);
+    EXPECT_TRUE(nonZeroPositions(out.left).empty()) << "a prepared line starts silent";
+    EXPECT_TRUE(nonZeroPositions(out.right).empty());
+}
+
 TEST(CStereoDelayFXTest, UnpreparedOrUnusableRateLeavesTheDrySignal)
 {
     struct Case

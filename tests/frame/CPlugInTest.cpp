@@ -53,8 +53,8 @@ TEST(CPlugInWriteTest, RoundsTruncatesAndMapsByType)
         {"uint normalized rounds 1.5 up", TestPlugIn::kUInt, false, 0.5f, 2},
         {"uint normalized rounds 1.4 down", TestPlugIn::kUInt, false, 1.4f / 3.0f, 1},
         {"uint plain rounds 2.5 up", TestPlugIn::kUInt, true, 2.5f, 3},
-        {"float normalized is not limited", TestPlugIn::kFloat, false, 1.5f, 15},
-        {"float normalized below range", TestPlugIn::kFloat, false, -0.25f, -2.5},
+        {"float normalized above range is limited", TestPlugIn::kFloat, false, 1.5f, 10},
+        {"float normalized below range is limited", TestPlugIn::kFloat, false, -0.25f, 0},
         {"float plain stores as given", TestPlugIn::kFloat, true, 7.25f, 7.25},
         {"double normalized maps the range", TestPlugIn::kDouble, false, 0.75f, 0.5},
         {"double plain stores as given", TestPlugIn::kDouble, true, -0.125f, -0.125},
@@ -123,9 +123,57 @@ TEST(CPlugInWriteTest, NonNumbersAreIgnoredAndHugeValuesLimited)
     EXPECT_TRUE(p.changes.empty());
 
     p.setPlain(TestPlugIn::kInt, 1e20f);
-    EXPECT_GT(p.intValue, 2000000000);
+    EXPECT_EQ(p.intValue, 3) << "the top of the range";
     p.setPlain(TestPlugIn::kUInt, -5.0f);
     EXPECT_EQ(p.uintValue, 0u);
+}
+
+// The normalized value of a plain one on the control's range.
+float toNormalized(const TestPlugIn& p, uint32_t position, float plain)
+{
+    const CControlSpec& d = *p.controlAt(position);
+    return (plain - d.minValue) / (d.maxValue - d.minValue);
+}
+
+TEST(CPlugInWriteTest, EveryWriteLandsInTheControlsRange)
+{
+    // Each way a value reaches a control, with a plain value far beyond either end.
+    struct Path
+    {
+        const char* name;
+        void (*write)(TestPlugIn&, uint32_t position, float plain);
+    };
+    const Path paths[] = {
+        {"setPlain", [](TestPlugIn& p, uint32_t i, float v) { p.setPlain(i, v); }},
+        {"setNormalized", [](TestPlugIn& p, uint32_t i, float v)
+         { p.setNormalized(i, true, toNormalized(p, i, v)); }},
+        {"postPlain",
+         [](TestPlugIn& p, uint32_t i, float v)
+         {
+             p.postPlain(i, v);
+             p.applyPostedControls();
+         }},
+        {"postNormalized",
+         [](TestPlugIn& p, uint32_t i, float v)
+         {
+             p.postNormalized(i, toNormalized(p, i, v));
+             p.applyPostedControls();
+         }},
+    };
+    for (const Path& path : paths)
+        for (uint32_t position :
+             {TestPlugIn::kInt, TestPlugIn::kFloat, TestPlugIn::kDouble, TestPlugIn::kUInt})
+            for (float beyond : {3e38f, -3e38f, 1e9f, -1e9f})
+            {
+                SCOPED_TRACE(std::string(path.name) + " at position " + std::to_string(position) +
+                             " with " + std::to_string(beyond));
+                TestPlugIn p;
+                path.write(p, position, beyond);
+                const CControlSpec& d = *p.controlAt(position);
+                const double end = beyond > 0 ? d.maxValue : d.minValue;
+                EXPECT_EQ(boundValue(p, position), end);
+                EXPECT_EQ(p.hostPlain(position), end);
+            }
 }
 
 TEST(CPlugInWriteTest, ReadsBackPlainAndNormalizedValues)
@@ -271,6 +319,28 @@ TEST(CPlugInSmoothingTest, PreparationStartsFromTheCurrentValue)
         p.advanceSmoothing();
     EXPECT_EQ(p.smoothedValue, 0.6f);
     EXPECT_TRUE(p.changes.empty());
+}
+
+TEST(CPlugInSmoothingTest, PreparationKeepsAPendingTarget)
+{
+    // A target set while rendering, then a new preparation before the glide ends: the target
+    // stays, and the glide goes on from where the variable stood.
+    TestPlugIn p;
+    p.prepareToRender();
+    p.setNormalized(TestPlugIn::kSmoothed, false, 0.8f);
+    for (int i = 0; i < 100; ++i)
+        p.advanceSmoothing();
+    const float midGlide = p.smoothedValue;
+    ASSERT_GT(midGlide, 0.0f);
+    ASSERT_LT(midGlide, 0.8f);
+
+    p.m_sampleRate = 96000;
+    p.prepareToRender();
+    EXPECT_EQ(p.hostPlain(TestPlugIn::kSmoothed), 0.8f);
+    EXPECT_EQ(p.smoothedValue, midGlide) << "preparing moves nothing by itself";
+    for (int i = 0; i < 200000; ++i)
+        p.advanceSmoothing();
+    EXPECT_EQ(p.smoothedValue, 0.8f);
 }
 
 TEST(CPlugInJoystickTest, MixMatchesKnownPositions)

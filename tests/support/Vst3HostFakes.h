@@ -95,7 +95,7 @@ public:
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Event& e) override
     {
         ++reads;
-        if (index < 0 || index >= getEventCount())
+        if (index < 0 || index >= getEventCount() || index == failingIndex)
             return Steinberg::kInvalidArgument;
         e = events[static_cast<size_t>(index)];
         return Steinberg::kResultOk;
@@ -111,6 +111,7 @@ public:
 
     std::vector<Event> events;
     int reads = 0;
+    Steinberg::int32 failingIndex = -1; // getEvent refuses this index
 };
 
 class HostParamValueQueue final : public Steinberg::Vst::IParamValueQueue

@@ -81,7 +81,7 @@ TEST(CVSTMidiEventListTest, DeliversEachEventAtItsFrame)
     CVSTMidiEventList list(&plugIn);
     HostEventList host;
     host.noteOn(0, 60, 1.0f).noteOn(0, 64, 0.5f, 2).noteOff(7, 60, 0.25f);
-    list.setHostEvents(&host);
+    list.setHostEvents(&host, 16);
 
     EXPECT_EQ(list.getEventCount(), 3);
     EXPECT_EQ(runBlock(list, plugIn, 16), (std::vector<uint32_t>{0, 7}));
@@ -102,7 +102,7 @@ TEST(CVSTMidiEventListTest, ABlockWithoutEventsDispatchesNothing)
                                                static_cast<Steinberg::Vst::IEventList*>(nullptr)})
     {
         SCOPED_TRACE(events ? "empty host list" : "no host list");
-        list.setHostEvents(events);
+        list.setHostEvents(events, 8);
         EXPECT_EQ(list.getEventCount(), 0);
         EXPECT_TRUE(runBlock(list, plugIn, 8).empty());
     }
@@ -130,7 +130,7 @@ TEST(CVSTMidiEventListTest, ScalesVelocityAndPressureToSevenBits)
         CVSTMidiEventList list(&plugIn);
         HostEventList host;
         host.noteOn(0, 60, c.level).noteOff(0, 60, c.level).polyPressure(0, 61, c.level, 3);
-        list.setHostEvents(&host);
+        list.setHostEvents(&host, 1);
         EXPECT_TRUE(list.fireMidiEvents(0));
         const std::vector<Call> expected = {
             {Call::kNoteOn, 0, 0, 60, c.midi, 0},
@@ -147,7 +147,7 @@ TEST(CVSTMidiEventListTest, OtherEventTypesAreSkippedWithoutEndingTheFrame)
     CVSTMidiEventList list(&plugIn);
     HostEventList host;
     host.other(3, Event::kDataEvent).noteOn(3, 60, 1.0f).other(5, Event::kChordEvent);
-    list.setHostEvents(&host);
+    list.setHostEvents(&host, 8);
 
     // Frame 5 holds only an event the list does not deliver: not reported as fired.
     EXPECT_EQ(runBlock(list, plugIn, 8), (std::vector<uint32_t>{3}));
@@ -155,17 +155,64 @@ TEST(CVSTMidiEventListTest, OtherEventTypesAreSkippedWithoutEndingTheFrame)
     EXPECT_EQ(plugIn.calls[0].a, 60u);
 }
 
-TEST(CVSTMidiEventListTest, AnEventBehindTheFrameHaltsTheRestOfTheBlock)
+TEST(CVSTMidiEventListTest, EventsOutsideTheBlockGoOutAtTheNearestFrame)
+{
+    // A block of 16 frames; each case lists offsets and the frame each note goes out at.
+    struct Case
+    {
+        const char* name;
+        std::vector<Steinberg::int32> offsets;
+        std::vector<uint32_t> frames;
+    };
+    const Case cases[] = {
+        {"behind the frame: goes out now", {5, 2, 9}, {5, 5, 9}},
+        {"negative: the first frame", {-3, 4}, {0, 4}},
+        {"on the block's length: the last frame", {3, 16}, {3, 15}},
+        {"far after the block: the last frame", {1 << 30, 15}, {15, 15}},
+        {"most negative", {std::numeric_limits<Steinberg::int32>::min(), 0}, {0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RecordingPlugIn plugIn;
+        CVSTMidiEventList list(&plugIn);
+        HostEventList host;
+        for (size_t k = 0; k < c.offsets.size(); ++k)
+            host.noteOn(c.offsets[k], static_cast<Steinberg::int16>(60 + k), 1.0f);
+        list.setHostEvents(&host, 16);
+        runBlock(list, plugIn, 16);
+        ASSERT_EQ(plugIn.calls.size(), c.offsets.size()) << "every event of the block goes out";
+        for (size_t k = 0; k < c.offsets.size(); ++k)
+        {
+            EXPECT_EQ(plugIn.calls[k].a, 60 + k);
+            EXPECT_EQ(plugIn.calls[k].frame, c.frames[k]);
+        }
+    }
+}
+
+TEST(CVSTMidiEventListTest, AnEventTheHostCannotHandOverIsSkipped)
 {
     RecordingPlugIn plugIn;
     CVSTMidiEventList list(&plugIn);
     HostEventList host;
-    host.noteOn(5, 60, 1.0f).noteOn(2, 62, 1.0f).noteOn(9, 64, 1.0f); // not sorted
-    list.setHostEvents(&host);
+    host.noteOn(0, 60, 1.0f).noteOff(4, 60, 0.0f);
+    host.failingIndex = 0;
+    list.setHostEvents(&host, 8);
+    runBlock(list, plugIn, 8);
+    const std::vector<Call> expected = {{Call::kNoteOff, 4, 0, 60, 0, 0}};
+    EXPECT_EQ(plugIn.calls, expected);
+}
 
-    EXPECT_EQ(runBlock(list, plugIn, 16), (std::vector<uint32_t>{5}));
-    ASSERT_EQ(plugIn.calls.size(), 1u);
-    EXPECT_EQ(plugIn.calls[0].a, 60u);
+TEST(CVSTMidiEventListTest, ALevelSentAsStepsOf127ArrivesAsThatStep)
+{
+    for (uint32_t n = 0; n <= 127; ++n)
+    {
+        SCOPED_TRACE(n);
+        const auto level = static_cast<float>(n / 127.0);
+        EXPECT_EQ(CVSTMidiEventList::midiLevel(level), n);
+        // Hosts that divide in single precision round differently.
+        EXPECT_EQ(CVSTMidiEventList::midiLevel(static_cast<float>(n) / 127.0f), n);
+    }
 }
 
 TEST(CVSTMidiEventListTest, EachBlockStartsFromItsFirstEvent)
@@ -177,12 +224,12 @@ TEST(CVSTMidiEventListTest, EachBlockStartsFromItsFirstEvent)
     HostEventList second;
     second.noteOn(0, 62, 1.0f).noteOff(2, 62, 0.0f);
 
-    list.setHostEvents(&first);
+    list.setHostEvents(&first, 4);
     runBlock(list, plugIn, 4);
-    list.setHostEvents(&second);
+    list.setHostEvents(&second, 4);
     EXPECT_EQ(runBlock(list, plugIn, 4), (std::vector<uint32_t>{0, 2}));
     // The same host list handed over again is walked again from the start.
-    list.setHostEvents(&second);
+    list.setHostEvents(&second, 4);
     EXPECT_EQ(runBlock(list, plugIn, 4), (std::vector<uint32_t>{0, 2}));
     EXPECT_EQ(plugIn.calls.size(), 5u);
 }
@@ -192,7 +239,7 @@ TEST(CVSTMidiEventListTest, WithoutAPlugInEventsAreConsumedSafely)
     CVSTMidiEventList list(nullptr);
     HostEventList host;
     host.noteOn(0, 60, 1.0f);
-    list.setHostEvents(&host);
+    list.setHostEvents(&host, 1);
     EXPECT_FALSE(list.fireMidiEvents(0));
 }
 
@@ -202,7 +249,7 @@ TEST(CVSTMidiEventListTest, DispatchingAllocatesNothing)
     CVSTMidiEventList list(&plugIn);
     HostEventList host;
     host.noteOn(0, 60, 1.0f).polyPressure(3, 60, 0.5f).noteOff(9, 60, 0.0f);
-    list.setHostEvents(&host);
+    list.setHostEvents(&host, 64);
 
     korvane::test::AllocationCounter counter;
     for (uint32_t s = 0; s < 64; ++s)

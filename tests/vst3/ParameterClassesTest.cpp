@@ -1,4 +1,6 @@
+#include "GuardedText.h"
 #include "frame/vst3/FastMath.h"
+#include "frame/vst3/LinearParameter.h"
 #include "frame/vst3/LogParameter.h"
 #include "frame/vst3/PeakParameter.h"
 #include "frame/vst3/VoltOctaveParameter.h"
@@ -7,6 +9,8 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -16,6 +20,7 @@ namespace
 using Steinberg::Vst::ParameterInfo;
 using Steinberg::Vst::ParamValue;
 using Steinberg::Vst::String128;
+using Steinberg::Vst::Deva2DEV3::LinearParameter;
 using Steinberg::Vst::Deva2DEV3::LogParameter;
 using Steinberg::Vst::Deva2DEV3::PeakParameter;
 using Steinberg::Vst::Deva2DEV3::VoltOctaveParameter;
@@ -42,6 +47,13 @@ LogParameter makeLog(double minPlain = 1.0, double maxPlain = 1000.0, double def
 {
     return LogParameter(u"Log", 7, u"Hz", 0, ParameterInfo::kCanAutomate, minPlain, maxPlain,
                         defaultPlain, 3);
+}
+
+LinearParameter makeLinear(double minPlain = 0.0, double maxPlain = 200.0,
+                           double defaultPlain = 100.0)
+{
+    return LinearParameter(u"Cutoff", 25, u"Hz", minPlain, maxPlain, defaultPlain,
+                           ParameterInfo::kCanAutomate, 2);
 }
 
 VoltOctaveParameter makeVoltOctave(double minPlain = 20.0, double maxPlain = 20000.0,
@@ -243,9 +255,104 @@ TEST(LogParameterTest, TextsIgnoreTheProcessLocale)
     const std::u16string shown = toText(p, p.toNormalized(12.3456));
     ParamValue n = 0.0;
     p.fromString(u"12.5", n);
+    LinearParameter linear = makeLinear(0.0, 200.0);
+    linear.setPrecision(2);
+    const std::u16string linearShown = toText(linear, linear.toNormalized(12.3456));
+    ParamValue linearN = 0.0;
+    const bool linearRead = linear.fromString(u"12.5", linearN);
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_EQ(shown, u"12.35") << chosen;
     EXPECT_NEAR(p.toPlain(n), 12.5, 1e-3) << chosen;
+    EXPECT_EQ(linearShown, u"12.35") << chosen;
+    EXPECT_TRUE(linearRead) << chosen;
+    EXPECT_NEAR(linear.toPlain(linearN), 12.5, 1e-9) << chosen;
+}
+
+// --- LinearParameter ---
+
+TEST(LinearParameterTest, ShowsWhatPrintfShowsForValuesInRange)
+{
+    const struct
+    {
+        double minPlain, maxPlain;
+        Steinberg::int32 precision;
+    } ranges[] = {{0.0, 200.0, 3}, {-3.0, 3.0, 0}, {0.0, 1.0, 1}, {0.0, 1.0, 4}, {-96.0, 24.0, 2}};
+    for (const auto& r : ranges)
+    {
+        LinearParameter p = makeLinear(r.minPlain, r.maxPlain, r.minPlain);
+        p.setPrecision(r.precision);
+        for (double n = 0.0; n <= 1.0; n += 1.0 / 64.0)
+        {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*lf", r.precision, p.toPlain(n));
+            SCOPED_TRACE(expected);
+            EXPECT_EQ(toText(p, n), std::u16string(expected, expected + std::strlen(expected)));
+        }
+    }
+}
+
+TEST(LinearParameterTest, NoRangeOrValueOverrunsTheHostText)
+{
+    const double huge = std::numeric_limits<double>::max();
+    LinearParameter p = makeLinear(-huge, huge, 0.0);
+    p.setPrecision(6);
+    for (double n : {0.0, 1.0, 1e122, 1e300, kInf, -kInf, kNaN})
+    {
+        SCOPED_TRACE(n);
+        korvane::test::GuardedText text;
+        p.toString(n, text.text());
+        EXPECT_TRUE(text.guardIntact());
+        EXPECT_TRUE(text.terminated());
+    }
+}
+
+TEST(LinearParameterTest, ReadsTypedNumbersIntoTheRange)
+{
+    const LinearParameter p = makeLinear(0.0, 200.0);
+    struct Case
+    {
+        const char* name;
+        std::u16string typed;
+        bool read;
+        double normalized;
+    };
+    const Case cases[] = {
+        {"a plain number", u"50", true, 0.25},
+        {"blanks, a plus and units", u"  +150.5 Hz", true, 150.5 / 200.0},
+        {"an exponent", u"1e2", true, 0.5},
+        {"beyond the maximum", u"1e999", true, 1.0},
+        {"beyond the minimum", u"-1e999", true, 0.0},
+        {"no number", u"abc", false, 0.0},
+        {"not a number", u"nan", false, 0.0},
+        {"an infinity", u"inf", false, 0.0},
+        {"empty", u"", false, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParamValue n = -1.0;
+        EXPECT_EQ(p.fromString(c.typed.c_str(), n), c.read);
+        EXPECT_EQ(n, c.read ? c.normalized : -1.0);
+    }
+    ParamValue n = -1.0;
+    EXPECT_FALSE(p.fromString(nullptr, n));
+}
+
+TEST(LinearParameterTest, BadValuesStayInsideTheRange)
+{
+    const LinearParameter p = makeLinear(-24.0, 24.0, 0.0);
+    EXPECT_EQ(p.getInfo().defaultNormalizedValue, 0.5);
+    EXPECT_EQ(p.getInfo().stepCount, 0);
+    for (double v : {kNaN, kInf, -kInf, -1.0, 2.0, 1e300, -1e300})
+    {
+        SCOPED_TRACE(v);
+        const double plain = p.toPlain(v);
+        EXPECT_GE(plain, -24.0);
+        EXPECT_LE(plain, 24.0);
+        const double n = p.toNormalized(v);
+        EXPECT_GE(n, 0.0);
+        EXPECT_LE(n, 1.0);
+    }
 }
 
 // --- VoltOctaveParameter ---
@@ -311,6 +418,28 @@ TEST(VoltOctaveParameterTest, SharesTheTextsOfTheLogParameter)
     EXPECT_EQ(n, 0.0);
     EXPECT_TRUE(p.fromString(u"-5", n));
     EXPECT_EQ(n, 0.0);
+}
+
+TEST(VoltOctaveParameterTest, NormalizedValuesNeverLeaveZeroToOne)
+{
+    const struct
+    {
+        double minPlain, maxPlain;
+    } ranges[] = {{1.0, 10.0}, {20.0, 20000.0}, {0.5, 8.0}, {0.1, 2.0}, {80.0, 18000.0}};
+    for (const auto& r : ranges)
+    {
+        SCOPED_TRACE(r.minPlain);
+        const VoltOctaveParameter p = makeVoltOctave(r.minPlain, r.maxPlain, r.minPlain);
+        EXPECT_EQ(p.getInfo().defaultNormalizedValue, 0.0) << "the minimum is exactly 0";
+        EXPECT_EQ(p.toNormalized(r.minPlain), 0.0);
+        for (double plain : {r.minPlain * 0.5, -1.0, 0.0, r.maxPlain * 2.0, kInf, kNaN})
+        {
+            SCOPED_TRACE(plain);
+            const double n = p.toNormalized(plain);
+            EXPECT_GE(n, 0.0);
+            EXPECT_LE(n, 1.0);
+        }
+    }
 }
 
 TEST(VoltOctaveParameterTest, RangeSettersMoveTheMapping)

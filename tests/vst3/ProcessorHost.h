@@ -84,6 +84,7 @@ public:
         EXPECT_EQ(processor->setActive(true), Steinberg::kResultOk);
         left.resize(static_cast<size_t>(maxBlock) * 4);
         right.resize(left.size());
+        context.state = Steinberg::Vst::ProcessContext::kTempoValid;
         context.tempo = 120.0;
         context.sampleRate = sampleRate;
     }

@@ -571,9 +571,9 @@ TEST(ProcessorProcessTest, PerFrameRenderingDispatchesEventsBeforeTheirFrame)
 {
     ProcessorHost host(&makeFramePlugIn);
     host.events.noteOn(0, 60, 1.0f).noteOn(0, 61, 1.0f).noteOn(5, 62, 1.0f).noteOn(8, 63, 1.0f);
-    host.process(8); // the last event lies on the block's length: never dispatched
-    const std::vector<std::string> expected = {"on 0 60 127 @0", "on 0 61 127 @0",
-                                               "on 0 62 127 @5"};
+    host.process(8); // the last event lies on the block's length: it goes out at the last frame
+    const std::vector<std::string> expected = {"on 0 60 127 @0", "on 0 61 127 @0", "on 0 62 127 @5",
+                                               "on 0 63 127 @7"};
     EXPECT_EQ(framePlugIn(host).log, expected);
 }
 

@@ -1,0 +1,117 @@
+// A host saving and reopening a project: every parameter it lists comes back as it was, read
+// back at once, and the ones it must not store are not listed.
+#include "PrivateBank.h"
+#include "ProcessorHost.h"
+
+#include "synth/QuorSynthControlTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <random>
+
+namespace
+{
+using namespace Steinberg;
+using namespace Steinberg::Vst;
+using korvane::test::PrivateBank;
+using korvane::test::ProcessorHost;
+
+constexpr int32 kNotListed =
+    ParameterInfo::kIsHidden | ParameterInfo::kIsReadOnly | ParameterInfo::kIsProgramChange;
+
+// Sets every listed parameter to a random value, as the host's automation would, and returns
+// what the host then reads back.
+struct Listed
+{
+    double value = 0.0;
+    int32 steps = 0;
+};
+
+std::map<ParamID, Listed> setEveryListedParameter(ProcessorHost& host, std::mt19937& random)
+{
+    // Pressing save or choosing a bank would make the synth change its own controls.
+    const ParamID fileButtons[] = {findQuorControlById(QuorControlId::m_savePR)->position,
+                                   findQuorControlById(QuorControlId::m_bank)->position};
+    std::map<ParamID, Listed> set;
+    for (int32 index = 0; index < host.processor->getParameterCount(); ++index)
+    {
+        ParameterInfo info{};
+        host.processor->getParameterInfo(index, info);
+        if ((info.flags & kNotListed) != 0 || std::ranges::count(fileButtons, info.id) > 0)
+            continue;
+        const double v = std::uniform_real_distribution<double>(0.0, 1.0)(random);
+        host.processor->setParamNormalized(info.id, v);
+        host.changes.add(info.id, {{0, v}});
+        // Whole-number controls are continuous to the host, yet hold whole numbers only.
+        const auto rows = quorControlRows();
+        const bool whole = info.id < rows.size() && rows[info.id].type == dataInt;
+        set[info.id].steps =
+            whole ? static_cast<int32>(rows[info.id].maxValue - rows[info.id].minValue)
+                  : info.stepCount;
+    }
+    host.process(32);
+    for (auto& [id, listed] : set)
+        listed.value = host.processor->getParamNormalized(id);
+    return set;
+}
+
+TEST(ProcessorHostRoundTripTest, EveryListedParameterComesBackFromTheSavedState)
+{
+    ProcessorHost host;
+    const PrivateBank bank(*static_cast<CQuorSynth*>(host.processor->plugIn()));
+    std::mt19937 random(17);
+    for (int round = 0; round < 4; ++round)
+    {
+        SCOPED_TRACE(round);
+        const auto saved = setEveryListedParameter(host, random);
+        const auto state = host.state();
+        setEveryListedParameter(host, random);
+
+        ASSERT_EQ(host.setState(state), kResultOk);
+        ASSERT_EQ(host.setState(state, true), kResultOk);
+        for (const auto& [id, listed] : saved)
+        {
+            const double restored = host.processor->getParamNormalized(id);
+            // A list or whole-number parameter comes back as the entry it stood on; the others
+            // within the single precision and the fast taper of the stored plain value.
+            if (id == 2056) // bypass: any value but 0 is on
+                EXPECT_EQ(restored != 0.0, listed.value != 0.0);
+            else if (listed.steps > 0)
+                EXPECT_EQ(std::lround(restored * listed.steps),
+                          std::lround(listed.value * listed.steps))
+                    << "parameter " << id;
+            else
+                EXPECT_NEAR(restored, listed.value, 1e-4) << "parameter " << id;
+        }
+        EXPECT_EQ(host.state(), state) << "the state reads back at once";
+        host.process(32);
+        EXPECT_EQ(host.state(), state) << "and after the audio thread took it";
+    }
+}
+
+TEST(ProcessorHostRoundTripTest, GesturesTheStateDoesNotHoldAreNotListed)
+{
+    ProcessorHost host;
+    for (ParamID id :
+         {32768u, 32769u, 32770u, 2048u, 2049u, 2050u, 2051u, 2052u, 2053u, 2054u, 2055u})
+    {
+        SCOPED_TRACE(id);
+        ParameterInfo info{};
+        bool found = false;
+        for (int32 index = 0; index < host.processor->getParameterCount(); ++index)
+        {
+            host.processor->getParameterInfo(index, info);
+            if (info.id == id)
+            {
+                found = true;
+                break;
+            }
+        }
+        ASSERT_TRUE(found) << "the host's MIDI mapping still needs the parameter";
+        EXPECT_NE(info.flags & ParameterInfo::kIsHidden, 0);
+        EXPECT_EQ(info.flags & ParameterInfo::kCanAutomate, 0);
+    }
+}
+
+} // namespace
