@@ -154,6 +154,7 @@ private:
     // values we changed during an earlier call of its own.
     void deliverOwedRestart();
     void notifyParameterChanged(ParamID id, ParamValue value);
+    void noteHostEdit(ParamID tag, ParamValue value);
     int32 positionOfControlId(int controlId) const;
     float hostToLinear(const CControlSpec& d, ParamValue v) const;
     tresult processPerFrame(ProcessData& data, int32 numChannels, HostInfo& info, bool haveInfo);

@@ -195,6 +195,8 @@ try
     value = limitToUnit(value);
     const tresult result = EditController::setParamNormalized(tag, value);
     notifyParameterChanged(tag, value);
+    if (result == kResultOk && m_plugIn)
+        noteHostEdit(tag, value);
     if (result == kResultOk && tag == kPresetsId && m_plugIn && m_presetsParameter)
         changeProgram(value);
     return result;
@@ -202,6 +204,25 @@ try
 catch (...)
 {
     return hostCallFailure();
+}
+
+void Processor::noteHostEdit(ParamID tag, ParamValue value)
+{
+    // The host sends the same value through process; until that block runs, a state the host
+    // saves must already hold what its controller shows.
+    if (tag == kBypassId)
+    {
+        m_bypass.store(value != 0.0, std::memory_order_relaxed);
+        return;
+    }
+    if (!m_plugIn->m_processingActive)
+        return;
+    if (tag == kJoystickXId || tag == kJoystickYId)
+        m_plugIn->postHostJoystickEdit(tag == kJoystickXId ? 0 : 1,
+                                       static_cast<float>(2.0 * value - 1.0));
+    else if (const CControlSpec* d =
+                 tag < m_plugIn->m_controlCount ? m_plugIn->controlAt(tag) : nullptr)
+        m_plugIn->postHostEdit(tag, hostToLinear(*d, value));
 }
 
 tresult PLUGIN_API Processor::getParamStringByValue(ParamID tag, ParamValue valueNormalized,

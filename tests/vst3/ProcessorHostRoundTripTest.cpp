@@ -14,6 +14,7 @@ namespace
 {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using Deva2DEV3::kBypassId;
 using korvane::test::PrivateBank;
 using korvane::test::ProcessorHost;
 
@@ -88,6 +89,30 @@ TEST(ProcessorHostRoundTripTest, EveryListedParameterComesBackFromTheSavedState)
         host.process(32);
         EXPECT_EQ(host.state(), state) << "and after the audio thread took it";
     }
+}
+
+TEST(ProcessorHostRoundTripTest, AStateSavedRightAfterAControllerEditHoldsTheEdit)
+{
+    ProcessorHost host;
+    const ParamID fc = findQuorControlById(QuorControlId::m_dFcControl)->position;
+    auto& synth = *static_cast<CQuorSynth*>(host.processor->plugIn());
+    // The host changes its controller; the same change reaches process only with its next block.
+    ASSERT_EQ(host.processor->setParamNormalized(fc, 0.25), kResultOk);
+    ASSERT_EQ(host.processor->setParamNormalized(kBypassId, 1.0), kResultOk);
+    const auto saved = host.state();
+
+    ProcessorHost second;
+    ASSERT_EQ(second.setState(saved), kResultOk);
+    ASSERT_EQ(second.setState(saved, true), kResultOk);
+    EXPECT_DOUBLE_EQ(second.processor->getParamNormalized(fc), 0.25);
+    EXPECT_TRUE(second.processor->bypassed());
+
+    // The synth itself waits for the host's block, which brings the same value.
+    EXPECT_EQ(synth.m_dFcControl, 100.0);
+    host.changes.add(fc, {{0, 0.25}});
+    host.process(32);
+    EXPECT_EQ(synth.m_dFcControl, 50.0);
+    EXPECT_EQ(host.state(), saved);
 }
 
 TEST(ProcessorHostRoundTripTest, GesturesTheStateDoesNotHoldAreNotListed)
