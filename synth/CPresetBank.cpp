@@ -783,11 +783,6 @@ void CPresetBank::copyRecordTo(int record, unsigned char* out) const
     std::memcpy(out, recordBytes(record), kRecordBytes);
 }
 
-void CPresetBank::copyRecordFrom(int record, const unsigned char* in)
-{
-    std::memcpy(recordBytes(record), in, kRecordBytes);
-}
-
 std::string CPresetBank::name(int record) const
 {
     const char* text = reinterpret_cast<const char*>(recordBytes(record));

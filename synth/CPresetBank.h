@@ -65,9 +65,8 @@ public:
     // The name part of writeRecord.
     static void writeName(unsigned char* record, const char* nameText);
 
-    // Copies one record in or out of the bank.
+    // Copies one record out of the bank.
     void copyRecordTo(int record, unsigned char* out) const;
-    void copyRecordFrom(int record, const unsigned char* in);
 
     // Called at the start of every file operation (open, lock, replace); tests count them.
     static void setFileOperationHook(void (*hook)());

@@ -3,6 +3,7 @@
 #include "FakeNameField.h"
 #include "SynthFixture.h"
 
+#include "support/FileBytes.h"
 #include "support/ScopedFileSizeLimit.h"
 
 #include <chrono>
@@ -20,22 +21,11 @@ namespace
 {
 namespace fs = std::filesystem;
 namespace Id = QuorControlId;
-using Bytes = std::vector<unsigned char>;
+using korvane::test::Bytes;
+using korvane::test::readFileBytes;
+using korvane::test::writeFileBytes;
 
 constexpr uid_t kNobody = 65534;
-
-Bytes readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 mode_t currentUmask()
 {
@@ -89,7 +79,7 @@ protected:
 TEST_F(CPresetBankHostileFileTest, BankTheUserCannotReadIsLeftAloneAndUnusable)
 {
     const Bytes presets(CPresetBank::kBankFileBytes, 0x5A);
-    writeBytes(bankPath(), presets);
+    writeFileBytes(bankPath(), presets);
     fs::permissions(bankPath(), fs::perms::none);
 
     const std::string path = bankPath().string();
@@ -102,7 +92,7 @@ TEST_F(CPresetBankHostileFileTest, BankTheUserCannotReadIsLeftAloneAndUnusable)
             return !reader.m_bankFileUsable && reader.name(3) == "3 file error";
         }));
     fs::permissions(bankPath(), fs::perms::owner_read);
-    EXPECT_EQ(readBytes(bankPath()), presets) << "the presets were replaced";
+    EXPECT_EQ(readFileBytes(bankPath()), presets) << "the presets were replaced";
 }
 
 TEST_F(CPresetBankHostileFileTest, FifoInPlaceOfTheBankNeitherBlocksNorIsReplaced)
@@ -127,7 +117,7 @@ TEST_F(CPresetBankHostileFileTest, LinkedBankIsReplacedByAFileWithOrdinaryPermis
     // A link to a file of the user's own with setuid and world-write bits.
     const fs::path target = m_folder / "target";
     const Bytes presets(CPresetBank::kBankFileBytes, 0x21);
-    writeBytes(target, presets);
+    writeFileBytes(target, presets);
     ASSERT_EQ(::chmod(target.c_str(), 04777), 0);
     fs::create_symlink(target, bankPath());
 
@@ -142,13 +132,13 @@ TEST_F(CPresetBankHostileFileTest, LinkedBankIsReplacedByAFileWithOrdinaryPermis
     ASSERT_EQ(::lstat(bankPath().c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 07777, 0644 & ~currentUmask());
-    EXPECT_EQ(readBytes(target), presets) << "the link's target is not the bank";
+    EXPECT_EQ(readFileBytes(target), presets) << "the link's target is not the bank";
 }
 
 TEST_F(CPresetBankHostileFileTest, LinkToAnotherUsersFileIsNotABank)
 {
     const fs::path target = m_folder / "theirs";
-    writeBytes(target, Bytes(CPresetBank::kBankFileBytes, 0x33));
+    writeFileBytes(target, Bytes(CPresetBank::kBankFileBytes, 0x33));
     if (::geteuid() == 0)
     {
         ASSERT_EQ(::chown(target.c_str(), kNobody, kNobody), 0);
@@ -164,7 +154,7 @@ TEST_F(CPresetBankHostileFileTest, LinkToAnotherUsersFileIsNotABank)
 TEST_F(CPresetBankHostileFileTest, SaveIntoAReadOnlyFolderFailsAndKeepsTheBankUsable)
 {
     bank.readFile();
-    const Bytes before = readBytes(bankPath());
+    const Bytes before = readFileBytes(bankPath());
     fs::permissions(m_folder, fs::perms::owner_read | fs::perms::owner_exec |
                                   fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
@@ -180,7 +170,7 @@ TEST_F(CPresetBankHostileFileTest, SaveIntoAReadOnlyFolderFailsAndKeepsTheBankUs
             return saver.m_bankFileUsable && !saver.saveRecord(2, values.data()) &&
                    saver.m_bankFileUsable;
         }));
-    EXPECT_EQ(readBytes(bankPath()), before);
+    EXPECT_EQ(readFileBytes(bankPath()), before);
 }
 
 // The synth tells the user when a save did not reach the disk.

@@ -1,4 +1,5 @@
 #include "synth/CPresetBank.h"
+#include "support/FileBytes.h"
 #include "support/ScopedFileSizeLimit.h"
 #include "synth/CQuorSynthControls.h"
 #include "synth/QuorSynthControlTable.h"
@@ -32,23 +33,12 @@ namespace
 
 namespace fs = std::filesystem;
 namespace id = QuorControlId;
-using Bytes = std::vector<unsigned char>;
+using korvane::test::Bytes;
+using korvane::test::readFileBytes;
+using korvane::test::writeFileBytes;
 
 constexpr std::size_t kRecord = CPresetBank::kRecordBytes;
 constexpr std::size_t kBank = CPresetBank::kBankFileBytes;
-
-Bytes readBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
 
 std::vector<std::string> folderEntries(const fs::path& folder)
 {
@@ -137,7 +127,7 @@ protected:
     void placeBankFile(const Bytes& bytes)
     {
         fs::create_directories(m_bankFolder);
-        writeBytes(m_bankPath, bytes);
+        writeFileBytes(m_bankPath, bytes);
     }
 
     fs::path m_folder;
@@ -221,7 +211,7 @@ TEST_F(CPresetBankTest, ReadingWithoutAFileCreatesOneWithInitialRecords)
     m_bank.readFile();
 
     EXPECT_TRUE(m_bank.m_bankFileUsable);
-    const Bytes file = readBytes(m_bankPath);
+    const Bytes file = readFileBytes(m_bankPath);
     ASSERT_EQ(file.size(), kBank);
     EXPECT_EQ(file, memoryOf(m_bank));
 
@@ -279,17 +269,17 @@ TEST_F(CPresetBankTest, ReadingWithoutAFileCreatesOneWithInitialRecords)
 TEST_F(CPresetBankTest, ReinitialiseWipesSavedPresetsInMemoryAndOnDisk)
 {
     m_bank.readFile();
-    const Bytes initial = readBytes(m_bankPath);
+    const Bytes initial = readFileBytes(m_bankPath);
 
     CQuorSynthControls controls;
     controls.m_dVolume_dB = 0.5;
     m_bank.storeControls(5, controls, "Keeper");
     ASSERT_TRUE(m_bank.writeFile());
-    ASSERT_NE(readBytes(m_bankPath), initial);
+    ASSERT_NE(readFileBytes(m_bankPath), initial);
 
     m_bank.reinitialise();
     EXPECT_EQ(memoryOf(m_bank), initial);
-    EXPECT_EQ(readBytes(m_bankPath), initial);
+    EXPECT_EQ(readFileBytes(m_bankPath), initial);
 }
 
 TEST(CPresetBankRecordTest, StoreThenRecallGivesBackEveryStoredControl)
@@ -551,7 +541,7 @@ TEST_F(CPresetBankTest, ReadFileReplacesOnlyWhatTheFileHolds)
         Bytes expected(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(replaced));
         expected.resize(kBank, 0x5A);
         EXPECT_EQ(memoryOf(m_bank), expected);
-        EXPECT_EQ(readBytes(m_bankPath), file) << "reading must not rewrite the file";
+        EXPECT_EQ(readFileBytes(m_bankPath), file) << "reading must not rewrite the file";
     }
 }
 
@@ -627,7 +617,7 @@ TEST_F(CPresetBankTest, UnusableBankFileKeepsInitialRecordsInMemory)
         {"path under a regular file",
          [this]
          {
-             writeBytes(m_folder / "plain", Bytes{'x'});
+             writeFileBytes(m_folder / "plain", Bytes{'x'});
              return (m_folder / "plain" / "banx.data").string();
          }},
         {"no path", [] { return std::string(); }},
@@ -651,7 +641,7 @@ TEST_F(CPresetBankTest, UnusableBankFileKeepsInitialRecordsInMemory)
         bank.readFile();
         EXPECT_EQ(memoryOf(bank), Bytes(kBank, 0x33));
     }
-    EXPECT_EQ(readBytes(m_folder / "plain"), Bytes{'x'});
+    EXPECT_EQ(readFileBytes(m_folder / "plain"), Bytes{'x'});
 }
 
 TEST_F(CPresetBankTest, WriteFileReplacesTheWholeBankAndLeavesNoTemporaryFile)
@@ -661,7 +651,7 @@ TEST_F(CPresetBankTest, WriteFileReplacesTheWholeBankAndLeavesNoTemporaryFile)
         m_bank.m_presetRecords[i] = static_cast<unsigned char>(i % 251);
 
     ASSERT_TRUE(m_bank.writeFile());
-    EXPECT_EQ(readBytes(m_bankPath), memoryOf(m_bank));
+    EXPECT_EQ(readFileBytes(m_bankPath), memoryOf(m_bank));
     EXPECT_EQ(folderEntries(m_bankFolder), std::vector<std::string>{"banx.data"});
 }
 
@@ -679,18 +669,18 @@ TEST_F(CPresetBankTest, SaveCutShortLeavesThePreviousBankIntact)
     }
     EXPECT_FALSE(saved);
     EXPECT_TRUE(m_bank.m_bankFileUsable);
-    EXPECT_EQ(readBytes(m_bankPath), previous);
+    EXPECT_EQ(readFileBytes(m_bankPath), previous);
     EXPECT_EQ(folderEntries(m_bankFolder), std::vector<std::string>{"banx.data"});
 }
 
 TEST_F(CPresetBankTest, SaveOverAFolderFailsAndLeavesItAsItWas)
 {
     fs::create_directories(m_bankPath);
-    writeBytes(m_bankPath / "inside", Bytes{'k', 'e', 'e', 'p'});
+    writeFileBytes(m_bankPath / "inside", Bytes{'k', 'e', 'e', 'p'});
 
     EXPECT_FALSE(m_bank.writeFile());
     EXPECT_TRUE(fs::is_directory(m_bankPath));
-    EXPECT_EQ(readBytes(m_bankPath / "inside"), (Bytes{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(readFileBytes(m_bankPath / "inside"), (Bytes{'k', 'e', 'e', 'p'}));
     EXPECT_EQ(folderEntries(m_bankFolder), std::vector<std::string>{"banx.data"});
 
     // Reading finds no bank it can use and cannot create one.

@@ -1,6 +1,7 @@
 #include "SynthFixture.h"
 
 #include "FakeNameField.h"
+#include "support/FileBytes.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,12 +18,6 @@ std::vector<std::pair<int, float>> drain(CQuorSynth& s, ControlUpdate*& list)
         out.emplace_back(n->controlId, n->value);
     s.releaseControlUpdates(&list);
     return out;
-}
-
-std::vector<unsigned char> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class CQuorSynthPresetTest : public SynthFixture
@@ -57,7 +52,7 @@ TEST_F(CQuorSynthPresetTest, FirstPreparationCreatesTheBank)
     ASSERT_FALSE(std::filesystem::exists(bankPath()));
     prepare();
     EXPECT_EQ(std::filesystem::file_size(bankPath()), 46800u);
-    const auto bytes = fileBytes(bankPath());
+    const auto bytes = korvane::test::readFileBytes(bankPath());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[720 * 12])), "12 file error");
 }
 
@@ -176,16 +171,16 @@ TEST_F(CQuorSynthPresetTest, PresetNumberShowsTheNameAndBankChangeLoads)
 TEST_F(CQuorSynthPresetTest, RestoredSwitchesTouchNoFile)
 {
     prepare();
-    const auto before = fileBytes(bankPath());
+    const auto before = korvane::test::readFileBytes(bankPath());
     set(Id::m_dVolume_dB, 0.5);
     synth->m_restoringControls = true; // as the frame sets it while restoring a state
     set(Id::m_savePR, 1);
     set(Id::m_bank, 3);
     synth->m_restoringControls = false;
-    EXPECT_EQ(fileBytes(bankPath()), before) << "no save";
+    EXPECT_EQ(korvane::test::readFileBytes(bankPath()), before) << "no save";
     EXPECT_EQ(synth->m_dVolume_dB, 0.5) << "no load";
     set(Id::m_savePR, 0); // a real press afterwards still saves
-    EXPECT_NE(fileBytes(bankPath()), before);
+    EXPECT_NE(korvane::test::readFileBytes(bankPath()), before);
 }
 
 TEST_F(CQuorSynthPresetTest, NeverSavedRecordLoadsSilentInitialValues)
@@ -230,7 +225,7 @@ TEST_F(CQuorSynthPresetTest, MaintenanceTextReinitialisesEveryRecord)
     EXPECT_EQ(field.text(), "****");
     EXPECT_EQ(field.redraws, 1);
     EXPECT_EQ(synth->m_presetBank.name(5), "5 file error");
-    const auto bytes = fileBytes(bankPath());
+    const auto bytes = korvane::test::readFileBytes(bankPath());
     ASSERT_EQ(bytes.size(), 46800u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[720 * 5])), "5 file error");
 }

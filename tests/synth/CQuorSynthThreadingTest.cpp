@@ -4,6 +4,7 @@
 #include "SynthFixture.h"
 
 #include "FakeNameField.h"
+#include "support/FileBytes.h"
 
 #include <array>
 #include <atomic>
@@ -44,21 +45,6 @@ public:
 
     int count() const { return g_operationsOnWatchedThread.load(); }
 };
-
-std::vector<unsigned char> fileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-Record recordOnDisk(const std::string& path, int record)
-{
-    const auto bytes = fileBytes(path);
-    Record out{};
-    if (bytes.size() >= static_cast<std::size_t>(record + 1) * CPresetBank::kRecordBytes)
-        std::copy_n(bytes.begin() + record * CPresetBank::kRecordBytes, out.size(), out.begin());
-    return out;
-}
 
 // What a save of these controls under this name makes of a record that held `before`.
 Record savedRecord(Record before, const CQuorSynthControls& controls, const char* name)
@@ -103,7 +89,7 @@ TEST_F(CQuorSynthThreadingTest, SaveOnTheAudioThreadIsWrittenByTheWorkerWithTheF
     set(Id::m_PresetNumber, 9);
     set(Id::m_dFcControl, 42.5);
     set(Id::m_uOscWaveform3, 6);
-    const Record before = recordOnDisk(bankPath(), 9);
+    const Record before = korvane::test::recordInFile<CPresetBank::kRecordBytes>(bankPath(), 9);
     startProcessing();
 
     const FileOperationWatch watch;
@@ -111,7 +97,8 @@ TEST_F(CQuorSynthThreadingTest, SaveOnTheAudioThreadIsWrittenByTheWorkerWithTheF
     EXPECT_EQ(watch.count(), 0) << "the audio thread touched the bank file";
     synth->m_bankWorker.flush();
 
-    EXPECT_EQ(recordOnDisk(bankPath(), 9), savedRecord(before, *synth, "Lead"));
+    EXPECT_EQ(korvane::test::recordInFile<CPresetBank::kRecordBytes>(bankPath(), 9),
+              savedRecord(before, *synth, "Lead"));
 }
 
 TEST_F(CQuorSynthThreadingTest, BankChangeOnTheAudioThreadLoadsTheRecordAtALaterBlock)
@@ -154,7 +141,7 @@ TEST_F(CQuorSynthThreadingTest, RefusedSaveOnTheAudioThreadShowsSaveDisabledAtTh
     }
     set(Id::m_SAVE, 1);
     startProcessing();
-    const auto before = fileBytes(bankPath());
+    const auto before = korvane::test::readFileBytes(bankPath());
 
     press(Id::m_savePR);
     EXPECT_EQ(synth->m_SAVE, 0);
@@ -162,7 +149,7 @@ TEST_F(CQuorSynthThreadingTest, RefusedSaveOnTheAudioThreadShowsSaveDisabledAtTh
     ping();
     EXPECT_EQ(field.text(), "save disabled");
     synth->m_bankWorker.flush();
-    EXPECT_EQ(fileBytes(bankPath()), before);
+    EXPECT_EQ(korvane::test::readFileBytes(bankPath()), before);
 }
 
 TEST_F(CQuorSynthThreadingTest, PresetNumberOnTheAudioThreadShowsTheNameAtThePing)
@@ -240,14 +227,16 @@ protected:
     void expectOnDisk(const std::vector<std::pair<int, Record>>& expected)
     {
         for (const auto& [record, bytes] : expected)
-            EXPECT_EQ(recordOnDisk(bankPath(), record), bytes) << "record " << record;
+            EXPECT_EQ(korvane::test::recordInFile<CPresetBank::kRecordBytes>(bankPath(), record),
+                      bytes)
+                << "record " << record;
     }
 };
 
 TEST_F(ConcurrentSavesTest, TwoInstancesSavingThroughTheirWorkersKeepEveryPreset)
 {
     prepare();
-    const auto initial = fileBytes(bankPath());
+    const auto initial = korvane::test::readFileBytes(bankPath());
     std::array<std::unique_ptr<CQuorSynth>, 2> synths;
     std::array<FakeNameField, 2> fields;
     for (int who = 0; who < 2; ++who)
@@ -295,7 +284,7 @@ TEST_F(ConcurrentSavesTest, TwoProcessesSavingAtOnceKeepEveryPreset)
         bank.m_bankFilePath = bankPath();
         bank.readFile(); // creates the initial bank
     }
-    const auto initial = fileBytes(bankPath());
+    const auto initial = korvane::test::readFileBytes(bankPath());
     int start[2];
     ASSERT_EQ(pipe(start), 0);
     pid_t children[2];

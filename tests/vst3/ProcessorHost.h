@@ -187,6 +187,19 @@ CControlSpec boundControl(uint32_t id, const char* name, T* target, float lo, fl
     return d;
 }
 
+// The published parameter with this id; its id stays 0xFFFFFFFF when there is none.
+inline Steinberg::Vst::ParameterInfo parameterInfo(Steinberg::Vst::IEditController& controller,
+                                                   Steinberg::Vst::ParamID id)
+{
+    Steinberg::Vst::ParameterInfo info{};
+    for (Steinberg::int32 index = 0; index < controller.getParameterCount(); ++index)
+        if (controller.getParameterInfo(index, info) == Steinberg::kResultOk && info.id == id)
+            return info;
+    info = {};
+    info.id = 0xFFFFFFFFu;
+    return info;
+}
+
 inline std::string toAscii(const Steinberg::Vst::TChar* text)
 {
     std::string out;

@@ -122,18 +122,8 @@ TEST(ProcessorHostRoundTripTest, GesturesTheStateDoesNotHoldAreNotListed)
          {32768u, 32769u, 32770u, 2048u, 2049u, 2050u, 2051u, 2052u, 2053u, 2054u, 2055u})
     {
         SCOPED_TRACE(id);
-        ParameterInfo info{};
-        bool found = false;
-        for (int32 index = 0; index < host.processor->getParameterCount(); ++index)
-        {
-            host.processor->getParameterInfo(index, info);
-            if (info.id == id)
-            {
-                found = true;
-                break;
-            }
-        }
-        ASSERT_TRUE(found) << "the host's MIDI mapping still needs the parameter";
+        const ParameterInfo info = korvane::test::parameterInfo(*host.processor, id);
+        ASSERT_EQ(info.id, id) << "the host's MIDI mapping still needs the parameter";
         EXPECT_NE(info.flags & ParameterInfo::kIsHidden, 0);
         EXPECT_EQ(info.flags & ParameterInfo::kCanAutomate, 0);
     }

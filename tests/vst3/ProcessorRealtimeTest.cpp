@@ -5,6 +5,7 @@
 #include "ProcessorHost.h"
 
 #include "support/AllocationCounter.h"
+#include "support/FileBytes.h"
 #include "synth/QuorSynthControlTable.h"
 
 #include <array>
@@ -58,18 +59,6 @@ FileStamp stamp(const std::string& path)
     return {info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
-CBankWorker::Record recordOnDisk(const std::string& path, int record)
-{
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
-                                           std::istreambuf_iterator<char>()};
-    CBankWorker::Record out{};
-    if (bytes.size() >= static_cast<std::size_t>(record + 1) * out.size())
-        std::copy_n(bytes.begin() + record * static_cast<long>(out.size()), out.size(),
-                    out.begin());
-    return out;
-}
-
 TEST(ProcessorRealtimeTest, NoParameterChangeInABlockAllocatesOrTouchesTheBankFile)
 {
     ProcessorHost host;
@@ -111,7 +100,8 @@ TEST(ProcessorRealtimeTest, NoParameterChangeInABlockAllocatesOrTouchesTheBankFi
     host.changes.add(position(Id::m_dFcControl), {{0, 0.25}});
     host.changes.add(position(Id::m_uOscWaveform2), {{0, 1.0}});
     host.process(32);
-    const CBankWorker::Record onDiskBefore = recordOnDisk(bank.path, 17);
+    const CBankWorker::Record onDiskBefore =
+        korvane::test::recordInFile<CPresetBank::kRecordBytes>(bank.path, 17);
     CBankWorker::Record expected = onDiskBefore;
     CPresetBank::writeRecord(expected.data(), synth, nullptr); // no editor: a blank name
 
@@ -121,9 +111,11 @@ TEST(ProcessorRealtimeTest, NoParameterChangeInABlockAllocatesOrTouchesTheBankFi
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_EQ(g_audioThreadOperations.load(), 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-    while (recordOnDisk(bank.path, 17) != expected && std::chrono::steady_clock::now() < deadline)
+    while (korvane::test::recordInFile<CPresetBank::kRecordBytes>(bank.path, 17) != expected &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    EXPECT_EQ(recordOnDisk(bank.path, 17), expected) << "the save did not reach the file in 1 s";
+    EXPECT_EQ(korvane::test::recordInFile<CPresetBank::kRecordBytes>(bank.path, 17), expected)
+        << "the save did not reach the file in 1 s";
     EXPECT_NE(expected, onDiskBefore);
     CPresetBank::setFileOperationHook(nullptr);
 }

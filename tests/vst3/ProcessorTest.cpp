@@ -389,14 +389,7 @@ TEST(ProcessorParameterTest, ClassesDefaultsAndStepsFollowTheControls)
     for (const auto& k : cases)
     {
         SCOPED_TRACE(k.name);
-        ParameterInfo info{};
-        int32 index = 0;
-        for (; index < c->getParameterCount(); ++index)
-        {
-            c->getParameterInfo(index, info);
-            if (info.id == k.id)
-                break;
-        }
+        const ParameterInfo info = korvane::test::parameterInfo(*c, k.id);
         ASSERT_EQ(info.id, k.id);
         EXPECT_EQ(info.stepCount, k.steps);
         EXPECT_DOUBLE_EQ(info.defaultNormalizedValue, k.defaultNormalized);
