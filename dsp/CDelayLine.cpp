@@ -14,6 +14,7 @@ void CDelayLine::init(int size)
     m_nBufferSize = size > 0 ? size : 0;
     if (m_nBufferSize > 0)
         m_pBuffer = new double[static_cast<unsigned>(m_nBufferSize)]();
+    m_nSilentWrites = m_nBufferSize;
 }
 
 void CDelayLine::computeDelaySamples()
@@ -22,12 +23,14 @@ void CDelayLine::computeDelaySamples()
     // The buffer holds at most m_nBufferSize samples of history: a longer, negative or NaN
     // delay would put the taps outside it.
     m_dDelaySamples = samples > 0.0 ? std::min(samples, static_cast<double>(m_nBufferSize)) : 0.0;
+    m_fFraction = static_cast<float>(m_dDelaySamples - static_cast<int>(m_dDelaySamples));
 }
 
 void CDelayLine::reset()
 {
     if (m_pBuffer)
         std::fill(m_pBuffer, m_pBuffer + m_nBufferSize, 0.0);
+    m_nSilentWrites = m_nBufferSize;
     m_nWriteIndex = 0;
     computeDelaySamples();
     const int whole = static_cast<int>(m_dDelaySamples);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <bit>
+#include <cstdint>
+
 // A circular delay line with a fractional delay read by linear interpolation between the
 // integer tap and the sample before it.
 class CDelayLine final
@@ -21,9 +24,15 @@ public:
 
     // The delayed sample, without writing or advancing.
     double readDelay() const;
-
+    // The same for a line that may be silent, where it is +0 without reading.
+    double tap() const { return silent() ? 0.0 : readDelay(); }
+    // Writes in at the write tap and advances both taps.
+    void write(double in);
     // Reads the delayed sample into out, writes in, advances; always true.
     bool process(const double* in, double* out);
+    // True while every cell holds +0: the line has taken nothing else for a whole buffer.
+    // Such a line is the same wherever its taps stand, so writing +0 into it is skipped.
+    bool silent() const { return m_pBuffer && m_nSilentWrites >= m_nBufferSize; }
 
     double* m_pBuffer = nullptr;
     double m_dDelay_ms = 0.0;
@@ -35,6 +44,9 @@ public:
 
 private:
     void computeDelaySamples();
+
+    float m_fFraction = 0.0f;  // the fractional part of m_dDelaySamples
+    int m_nSilentWrites = 0;   // +0 writes in a row, up to the buffer size
 };
 
 inline double CDelayLine::readDelay() const
@@ -42,22 +54,31 @@ inline double CDelayLine::readDelay() const
     if (!m_pBuffer)
         return 0.0;
     const int previous = m_nReadIndex > 0 ? m_nReadIndex - 1 : m_nBufferSize - 1;
-    const float frac = static_cast<float>(m_dDelaySamples - static_cast<int>(m_dDelaySamples));
+    const float frac = m_fFraction;
     const float value = (1.0f - frac) * static_cast<float>(m_pBuffer[m_nReadIndex]) +
                         frac * static_cast<float>(m_pBuffer[previous]);
     return static_cast<double>(value);
 }
 
-inline bool CDelayLine::process(const double* in, double* out)
+inline void CDelayLine::write(double in)
 {
-    const double input = *in;
-    *out = m_dDelaySamples == 0.0 ? input : readDelay();
     if (!m_pBuffer)
-        return true;
-    m_pBuffer[m_nWriteIndex] = input;
+        return;
+    const bool zero = std::bit_cast<uint64_t>(in) == 0;
+    if (zero && m_nSilentWrites >= m_nBufferSize)
+        return;
+    m_pBuffer[m_nWriteIndex] = in;
     if (++m_nWriteIndex >= m_nBufferSize)
         m_nWriteIndex = 0;
     if (++m_nReadIndex >= m_nBufferSize)
         m_nReadIndex = 0;
+    m_nSilentWrites = zero ? m_nSilentWrites + 1 : 0;
+}
+
+inline bool CDelayLine::process(const double* in, double* out)
+{
+    const double input = *in;
+    *out = m_dDelaySamples == 0.0 ? input : tap();
+    write(input);
     return true;
 }

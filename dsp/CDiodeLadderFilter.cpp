@@ -20,9 +20,9 @@ void CDiodeLadderFilter::setResonanceControl(double control)
     m_dResonanceGain = (limitedResonanceControl(control) - 1.0) * 17.0 / 9.0;
 }
 
-void CDiodeLadderFilter::update()
+void CDiodeLadderFilter::derive()
 {
-    CFilter::update();
+    CFilter::derive();
     const double g = prewarpedGain();
     const double h = 0.5 * g;
     const double b = 1.0 + g;

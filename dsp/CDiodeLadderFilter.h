@@ -17,7 +17,7 @@ public:
     double processSample(double x) override;
     void reset() override;
     void setResonanceControl(double control) override;
-    void update() override;
+    void derive() override;
 
     CVAOnePoleFilter m_stage1;
     CVAOnePoleFilter m_stage2;

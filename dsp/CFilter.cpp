@@ -16,7 +16,7 @@ void CFilter::setSampleRate(double sampleRate)
     m_dSampleRate = sampleRate;
 }
 
-void CFilter::update()
+void CFilter::derive()
 {
     setResonanceControl(m_dResonanceControl);
 

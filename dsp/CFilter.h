@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/CInputMemo.h"
+
 // Common ground of every synth filter: the cutoff, resonance and saturation controls the
 // synth writes, the cutoff modulation in semitones, and the pre-warped integrator gain of
 // the bilinear transform that all the zero-delay-feedback models below share.
@@ -34,8 +36,15 @@ public:
     virtual void reset() {}
     // Maps the 1..10 resonance control to the model's Q or feedback gain.
     virtual void setResonanceControl(double control) {}
-    // Derives the modulated, limited cutoff and the model's coefficients from the controls.
-    virtual void update();
+    // Derives the modulated, limited cutoff and the model's coefficients from the controls;
+    // per sample this costs a comparison while no control the model reads has changed.
+    void update()
+    {
+        if (m_derivedFrom.changed({m_dCutoffControl, m_dCutoffMod, m_dResonanceControl,
+                                   m_dSaturation, m_dSampleRate,
+                                   static_cast<double>(m_uFilterType)}))
+            derive();
+    }
 
     virtual ~CFilter() = default;
 
@@ -51,10 +60,16 @@ public:
     double m_dCutoffMod = 0.0;
 
 protected:
+    // The model's coefficients from the controls; the base derives the cutoff.
+    virtual void derive();
+
     // g = tan(pi * cutoff / sample rate), the integrator gain every model is built on.
     double prewarpedGain() const;
 
     // The resonance control limited to 1..10 (NaN reads as 1), so a stray control value
     // cannot push a model past self-oscillation into runaway.
     static double limitedResonanceControl(double control);
+
+private:
+    CInputMemo<6> m_derivedFrom;
 };

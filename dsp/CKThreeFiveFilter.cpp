@@ -24,9 +24,9 @@ void CKThreeFiveFilter::setResonanceControl(double control)
     m_dResonanceGain = (limitedResonanceControl(control) - 1.0) * 1.99 / 9.0 + 0.01;
 }
 
-void CKThreeFiveFilter::update()
+void CKThreeFiveFilter::derive()
 {
-    CFilter::update();
+    CFilter::derive();
     const double g = prewarpedGain();
     const double stageGain = g / (1.0 + g);
     for (CVAOnePoleFilter* stage : {&m_lpStage1, &m_lpStage2, &m_hpStage1, &m_hpStage2})

@@ -39,8 +39,15 @@ public:
     void stop() override;
     // One value per sample; pQuadOut, if given, receives the shape a quarter cycle ahead.
     double render(double* pQuadOut) override;
+    // Moves on by one sample exactly as render does, without working out the value: for an
+    // LFO whose output nothing reads.
+    void skip();
 
 private:
+    // Wraps the phase and steps it; the phase to render is the one before the step. False
+    // when a one-cycle LFO just ended.
+    bool beginSample(double& phase);
+    bool holdsValue() const { return m_uWaveform == kRandomHold || m_uWaveform == kPseudoRandomHold; }
     double shape(double phase, bool oneShot) const;
     double sampleAndHold();
 };
@@ -102,16 +109,8 @@ inline double CLFO::sampleAndHold()
     return m_dHeldValue;
 }
 
-inline double CLFO::render(double* pQuadOut)
+inline bool CLFO::beginSample(double& phase)
 {
-    constexpr double kQuarterCycle = 0.25;
-
-    if (!m_bRunning)
-    {
-        if (pQuadOut)
-            *pQuadOut = 0.0;
-        return 0.0;
-    }
     const double inc = m_dPhaseInc;
     bool wrapped = false;
     if (inc > 0.0 && m_dPhase >= 1.0)
@@ -124,20 +123,30 @@ inline double CLFO::render(double* pQuadOut)
         m_dPhase += 1.0;
         wrapped = true;
     }
-    const bool oneShot = m_uLfoMode == kShot;
     // One cycle per note: the wrap ends it.
-    if (wrapped && oneShot)
+    if (wrapped && m_uLfoMode == kShot)
     {
         m_bRunning = false;
+        return false;
+    }
+    phase = m_dPhase;
+    m_dPhase += inc;
+    return true;
+}
+
+inline double CLFO::render(double* pQuadOut)
+{
+    constexpr double kQuarterCycle = 0.25;
+
+    double phase = 0.0;
+    if (!m_bRunning || !beginSample(phase))
+    {
         if (pQuadOut)
             *pQuadOut = 0.0;
         return 0.0;
     }
-
-    const double phase = m_dPhase;
-    const bool held = m_uWaveform == kRandomHold || m_uWaveform == kPseudoRandomHold;
-    const double value = held ? sampleAndHold() : shape(phase, oneShot);
-    m_dPhase += inc;
+    const bool oneShot = m_uLfoMode == kShot;
+    const double value = holdsValue() ? sampleAndHold() : shape(phase, oneShot);
 
     const double gain = m_dAmplitude * m_dAmpModInput;
     if (pQuadOut)
@@ -148,4 +157,12 @@ inline double CLFO::render(double* pQuadOut)
         *pQuadOut = shape(quadPhase, oneShot) * gain;
     }
     return value * gain;
+}
+
+inline void CLFO::skip()
+{
+    double phase = 0.0;
+    // The held shapes draw their values as they go: the draws must happen all the same.
+    if (m_bRunning && beginSample(phase) && holdsValue())
+        sampleAndHold();
 }

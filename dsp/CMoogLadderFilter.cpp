@@ -33,9 +33,9 @@ void CMoogLadderFilter::setResonanceControl(double control)
     m_dResonanceGain = (limitedResonanceControl(control) - 1.0) * 4.0 / 9.0;
 }
 
-void CMoogLadderFilter::update()
+void CMoogLadderFilter::derive()
 {
-    CFilter::update();
+    CFilter::derive();
     const double g = prewarpedGain();
     const double stageGain = g / (1.0 + g);
 

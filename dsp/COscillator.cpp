@@ -44,11 +44,17 @@ void COscillator::reset()
 
 void COscillator::update()
 {
-    const double semitones =
-        m_dPitchMod + m_dPitchBend + 12.0 * m_nOctave + m_nSemitones + m_nCents / 100.0;
-    m_dFrequency = std::clamp(m_dBaseFreq * m_dFreqRatio * semitonesToRatio(semitones),
-                              -kMaxFrequency_Hz, kMaxFrequency_Hz);
-    m_dPhaseInc = m_dFrequency / m_dSampleRate;
+    // The pow behind the frequency only when a pitch input moved.
+    if (m_pitchFrom.changed({m_dPitchMod, m_dPitchBend, static_cast<double>(m_nOctave),
+                             static_cast<double>(m_nSemitones), static_cast<double>(m_nCents),
+                             m_dBaseFreq, m_dFreqRatio, m_dSampleRate}))
+    {
+        const double semitones =
+            m_dPitchMod + m_dPitchBend + 12.0 * m_nOctave + m_nSemitones + m_nCents / 100.0;
+        m_dFrequency = std::clamp(m_dBaseFreq * m_dFreqRatio * semitonesToRatio(semitones),
+                                  -kMaxFrequency_Hz, kMaxFrequency_Hz);
+        m_dPhaseInc = m_dFrequency / m_dSampleRate;
+    }
     m_dPulseWidth = std::clamp(m_dPulseWidthControl + kPwmDepth_pct * m_dPwmInput,
                                kMinPulseWidth_pct, kMaxPulseWidth_pct);
     if (m_uWaveform >= kFirstHeldShape && m_uWaveform <= kLastHeldShape)

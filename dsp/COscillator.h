@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/CInputMemo.h"
+
 // Pitch, pulse-width and modulation state shared by the audio oscillators and the LFO. The
 // owner writes the control and modulation members, calls update after pitch-related changes
 // and render once per sample.
@@ -47,4 +49,7 @@ public:
     double m_dPhaseModInput = 0.0;
     double m_dPwmInput = 0.0;
     double m_dAmpModInput = 1.0;
+
+private:
+    CInputMemo<8> m_pitchFrom; // what m_dFrequency and m_dPhaseInc were derived from
 };

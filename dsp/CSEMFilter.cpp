@@ -16,9 +16,9 @@ void CSEMFilter::setResonanceControl(double control)
         m_dQ = (c - 1.0) * 24.5 / 9.0 + 0.5;
 }
 
-void CSEMFilter::update()
+void CSEMFilter::derive()
 {
-    CFilter::update();
+    CFilter::derive();
     const double g = prewarpedGain();
     const double r = 1.0 / (2.0 * m_dQ);
     m_dHpGain = 1.0 / (1.0 + 2.0 * r * g + g * g);

@@ -18,7 +18,7 @@ public:
     double processSample(double x) override;
     void reset() override;
     void setResonanceControl(double control) override;
-    void update() override;
+    void derive() override;
 
     double m_dHpGain = 1.0;
     double m_dIntegratorGain = 1.0;

@@ -23,10 +23,13 @@ void CStereoDelayFX::prepare(double sampleRate)
             line->init(size);
         line->reset();
     }
+    m_delaysFrom.forget(); // the lines took their delays afresh
 }
 
 void CStereoDelayFX::updateDelays()
 {
+    if (!m_delaysFrom.changed({m_dDelay_ms, m_dDelayRatio}))
+        return;
     const double ratio = m_dDelayRatio;
     double left = m_dDelay_ms;
     double right = m_dDelay_ms;

@@ -6,9 +6,9 @@ void CVAOnePoleFilter::reset()
     m_dFeedbackInput = 0.0;
 }
 
-void CVAOnePoleFilter::update()
+void CVAOnePoleFilter::derive()
 {
-    CFilter::update();
+    CFilter::derive();
     const double g = prewarpedGain();
     m_dStageGain = g / (1.0 + g);
 }

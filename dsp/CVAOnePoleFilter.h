@@ -12,7 +12,7 @@ public:
 
     double processSample(double x) override;
     void reset() override;
-    void update() override;
+    void derive() override;
 
     // The stage's contribution to the enclosing ladder's feedback sum.
     double feedbackOutput() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/CInputMemo.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,13 +23,24 @@ public:
     double m_dAmp_dB = 0.0;
     double m_dEGMod = 1.0;
     double m_dPanMod = 0.0;
+
+private:
+    // The pan law times the amplitude control, per side, and what it was worked out from.
+    double m_dLeftScale = 0.0;
+    double m_dRightScale = 0.0;
+    CInputMemo<3> m_scaledFrom;
 };
 
 inline void CVoiceAmp::process(double in, double* outL, double* outR)
 {
     constexpr double kQuarterPi = 0.7853981633974483; // pan -1..1 spans a quarter turn
-    const double pan = std::clamp(m_dPanControl + m_dPanMod, -1.0, 1.0);
-    const double angle = (pan + 1.0) * kQuarterPi;
-    *outL = std::clamp(std::cos(angle), 0.0, 1.0) * m_dAmpControl * in * m_dGain;
-    *outR = std::clamp(std::sin(angle), 0.0, 1.0) * m_dAmpControl * in * m_dGain;
+    if (m_scaledFrom.changed({m_dPanControl, m_dPanMod, m_dAmpControl}))
+    {
+        const double pan = std::clamp(m_dPanControl + m_dPanMod, -1.0, 1.0);
+        const double angle = (pan + 1.0) * kQuarterPi;
+        m_dLeftScale = std::clamp(std::cos(angle), 0.0, 1.0) * m_dAmpControl;
+        m_dRightScale = std::clamp(std::sin(angle), 0.0, 1.0) * m_dAmpControl;
+    }
+    *outL = m_dLeftScale * in * m_dGain;
+    *outR = m_dRightScale * in * m_dGain;
 }

@@ -63,6 +63,7 @@ struct CControlSpec
     double smoothLastDouble = 0.0;
     float smoothingTimeMs = 100.0f;
     bool smoothingEnabled = false;
+    bool smoothMoving = false; // run-time: the smoother has not settled since its last write
 
     float joystickValue = 0.0f;
     bool joystickMode = false;

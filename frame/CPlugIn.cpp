@@ -99,6 +99,10 @@ bool CPlugIn::prepareToRender()
         return true;
     m_smoothedPositions.clear(); // capacity reserved in finishControls: no allocation
     for (uint32_t i = 0; i < m_controlCount; ++i)
+        if (CControlSpec* d = m_controlsByIndex[i])
+            d->smoothMoving = false;
+    m_movingSmoothers = 0;
+    for (uint32_t i = 0; i < m_controlCount; ++i)
     {
         CControlSpec* d = m_controlsByIndex[i];
         if (!d || !d->smoothingEnabled || !d->hasSmoothableTarget())
@@ -107,6 +111,7 @@ bool CPlugIn::prepareToRender()
             d->dataType == dataDouble ? *d->doubleTarget : static_cast<double>(*d->floatTarget);
         resetSmoother(*d, smoothingCoefficient(d->smoothingTimeMs, m_sampleRate), current);
         m_smoothedPositions.push_back(i);
+        wakeSmoother(*d);
     }
     for (CControlSpec* axis : {&m_joystickX, &m_joystickY})
         if (axis->smoothingEnabled)
@@ -274,6 +279,7 @@ void CPlugIn::storeFloatOrDouble(CControlSpec& d, float v, bool viaSmoother)
     if (viaSmoother)
     {
         d.smoothTarget = v;
+        wakeSmoother(d);
         return;
     }
     if (d.dataType == dataFloat)
@@ -286,6 +292,7 @@ void CPlugIn::storeFloatOrDouble(CControlSpec& d, float v, bool viaSmoother)
         // variable back to the old target.
         d.smoothTarget = d.smoothValue = d.smoothLast = v;
         d.smoothValueDouble = d.smoothLastDouble = static_cast<double>(v);
+        wakeSmoother(d);
     }
 }
 
@@ -531,24 +538,45 @@ void CPlugIn::getJoystick(float& x, float& y) const
     y = m_joystickY.joystickValue;
 }
 
-void CPlugIn::applyQueuedAutomation()
+void CPlugIn::attachUpdateQueue(uint32_t position, IParamUpdateQueue* queue)
 {
-    for (uint32_t i = 0; i < m_controlCount; ++i)
+    if (position >= m_controlCount || !m_controlsByIndex[position])
+        return;
+    CControlSpec& d = *m_controlsByIndex[position];
+    const auto at = std::lower_bound(m_queuedPositions.begin(), m_queuedPositions.end(), position);
+    const bool listed = at != m_queuedPositions.end() && *at == position;
+    d.updateQueue = queue;
+    if (queue && !listed)
+        m_queuedPositions.insert(at, position); // capacity reserved: no allocation
+    else if (!queue && listed)
+        m_queuedPositions.erase(at);
+}
+
+void CPlugIn::detachUpdateQueues()
+{
+    for (uint32_t position : m_queuedPositions)
+        m_controlsByIndex[position]->updateQueue = nullptr;
+    m_queuedPositions.clear();
+}
+
+void CPlugIn::applyQueuedAutomationNow()
+{
+    // Control changes never attach or detach queues, so the list holds still during the walk.
+    for (uint32_t position : m_queuedPositions)
     {
-        CControlSpec* d = m_controlsByIndex[i];
-        if (!d || !d->updateQueue)
-            continue;
         double value = 0.0;
-        if (d->updateQueue->getNextValue(&value))
-            setNormalized(i, true, static_cast<float>(value));
+        if (m_controlsByIndex[position]->updateQueue->getNextValue(&value))
+            setNormalized(position, true, static_cast<float>(value));
     }
 }
 
-void CPlugIn::advanceSmoothing()
+void CPlugIn::advanceSmoothingNow()
 {
     for (uint32_t position : m_smoothedPositions)
     {
         CControlSpec& d = *m_controlsByIndex[position];
+        if (!d.smoothMoving)
+            continue;
         double y = 0.0;
         const bool moved = stepSmoother(d, y);
         if (d.dataType == dataDouble)
@@ -556,7 +584,15 @@ void CPlugIn::advanceSmoothing()
         else
             *d.floatTarget = static_cast<float>(y);
         if (moved)
+        {
             onControlChanged(static_cast<int>(d.id));
+        }
+        else
+        {
+            // A step that did not move reached the fixed point: every later one would repeat it.
+            d.smoothMoving = false;
+            --m_movingSmoothers;
+        }
     }
     if (!m_joystickX.smoothingEnabled)
         return;
@@ -628,6 +664,7 @@ void CPlugIn::finishControls()
     m_joystickY.id = kJoystickYId;
     m_joystickY.smoothingEnabled = m_joystickX.smoothingEnabled;
     m_smoothedPositions.reserve(m_controlCount);
+    m_queuedPositions.reserve(m_controlCount);
     for (uint32_t i = 0; i < m_controlCount; ++i)
         if (CControlSpec* d = m_controlsByIndex[i]; d->smoothingEnabled && d->hasSmoothableTarget())
         {

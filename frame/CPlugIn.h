@@ -112,10 +112,23 @@ public:
     float hostPlain(uint32_t position) const;
     void hostJoystick(float& x, float& y) const;
 
-    // Per frame, audio thread: feeds each control's automation queue into the control.
-    void applyQueuedAutomation();
-    // Per frame, audio thread: one step of every smoother.
-    void advanceSmoothing();
+    // Audio thread: a control's automation for the current block, fed in frame by frame.
+    void attachUpdateQueue(uint32_t position, IParamUpdateQueue* queue);
+    // Audio thread: the queues point at host data that lives for one block only.
+    void detachUpdateQueues();
+    // Per frame, audio thread: feeds each attached automation queue into its control.
+    void applyQueuedAutomation()
+    {
+        if (!m_queuedPositions.empty())
+            applyQueuedAutomationNow();
+    }
+    // Per frame, audio thread: one step of every smoother still moving. A smoother that
+    // settled stays put until its control is written again.
+    void advanceSmoothing()
+    {
+        if (m_movingSmoothers != 0 || m_joystickX.smoothingEnabled)
+            advanceSmoothingNow();
+    }
 
     static JoystickMix computeJoystickMix(double x, double y, bool mode);
 
@@ -169,10 +182,25 @@ private:
     // The value a control was last set to: a smoothed control's target.
     float targetPlain(uint32_t position) const;
     void republishControls();
+    void applyQueuedAutomationNow();
+    void advanceSmoothingNow();
+    // A write reached a smoother: it steps again from the next frame.
+    void wakeSmoother(CControlSpec& d)
+    {
+        if (!d.smoothMoving)
+        {
+            d.smoothMoving = true;
+            ++m_movingSmoothers;
+        }
+    }
 
     // One slot per control position, then the joystick's two axes.
     CControlHandoff m_handoff;
 
-    // Positions of the smoothed controls, so the per-frame step skips the rest.
+    // Positions of the smoothed controls, so the per-frame step skips the rest, and how many
+    // of them have not settled.
     std::vector<uint32_t> m_smoothedPositions;
+    uint32_t m_movingSmoothers = 0;
+    // Positions with an automation queue attached this block, in ascending order.
+    std::vector<uint32_t> m_queuedPositions;
 };

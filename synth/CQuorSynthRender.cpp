@@ -210,6 +210,7 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
         return true;
     float* left = outputs[0];
     float* right = numChannels > 1 ? outputs[1] : nullptr;
+    uint32_t nextEvent = m_pMidiEvents ? m_pMidiEvents->nextEventFrame() : IMidiEventList::kNoEventDue;
 
     for (uint32_t i = 0; i < numFrames; ++i)
     {
@@ -219,8 +220,11 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
             setLfoBaseFrequencies(); // effective from the next block's update
             m_lastTempoBpm = m_tempoBpm;
         }
-        if (m_pMidiEvents)
+        if (i >= nextEvent)
+        {
             m_pMidiEvents->fireMidiEvents(i);
+            nextEvent = m_pMidiEvents->nextEventFrame();
+        }
         applyQueuedAutomation();
         advanceSmoothing();
 

@@ -24,6 +24,7 @@ public:
     // Events come sorted by offset. One whose offset lies outside the block, or before the
     // frame asked for, goes out at the nearest frame instead of holding back the rest.
     bool fireMidiEvents(uint32_t sampleOffset) override;
+    uint32_t nextEventFrame() override { return hasNext ? nextFrame : kNoEventDue; }
 
     // The next event due by this frame, taken off the walk; false when none is due.
     bool takeDue(uint32_t frame, Steinberg::Vst::Event& event)

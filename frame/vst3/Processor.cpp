@@ -85,10 +85,8 @@ catch (...)
 tresult PLUGIN_API Processor::terminate()
 try
 {
-    if (m_plugIn && m_plugIn->m_controlsByIndex)
-        for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
-            if (m_plugIn->m_controlsByIndex[i])
-                m_plugIn->m_controlsByIndex[i]->updateQueue = nullptr;
+    if (m_plugIn)
+        m_plugIn->detachUpdateQueues();
     m_paramQueues.clear();
     if (m_plugIn)
     {

@@ -118,11 +118,10 @@ void Processor::applyParameterChanges(IParameterChanges* changes, int32 numSampl
             continue;
         }
         const float linear = hostToLinear(*d, v);
-        auto* descriptor = const_cast<CControlSpec*>(d);
         if (m_useQueues && id < m_paramQueues.size() && m_paramQueues[id])
         {
             m_paramQueues[id]->prepare(numSamples, q, n);
-            descriptor->updateQueue = m_paramQueues[id].get();
+            m_plugIn->attachUpdateQueue(id, m_paramQueues[id].get());
         }
         m_plugIn->setNormalized(id, false, linear);
     }
@@ -270,9 +269,7 @@ try
     // block then apply on top of it.
     m_plugIn->applyPostedControls();
     // A queue attached in an earlier block points at host data that is gone.
-    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
-        if (CControlSpec* d = m_plugIn->m_controlsByIndex[i])
-            d->updateQueue = nullptr;
+    m_plugIn->detachUpdateQueues();
 
     SpeakerArrangement arrangement = 0;
     getBusArrangement(kOutput, 0, arrangement);

@@ -523,7 +523,7 @@ TEST(CPlugInAutomationTest, QueuedValuesReachTheControlFrameByFrame)
 {
     TestPlugIn p;
     RampQueue queue;
-    p.m_controlsByIndex[TestPlugIn::kFloat]->updateQueue = &queue;
+    p.attachUpdateQueue(TestPlugIn::kFloat, &queue);
     std::vector<float> seen;
     for (int frame = 0; frame < 5; ++frame)
     {

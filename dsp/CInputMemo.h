@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+// The inputs a derived value was last worked out from, kept bit for bit, so that per-sample
+// code can skip the derivation (a tan, a pow, a cos) while none of them changed. Bits rather
+// than values: +0 and -0 may derive differently, and a NaN must match itself.
+template <std::size_t N>
+class CInputMemo
+{
+public:
+    // True, and remembers the inputs, when they differ from the last ones or none are known.
+    bool changed(const std::array<double, N>& inputs)
+    {
+        bool same = m_known;
+        for (std::size_t k = 0; k < N; ++k)
+        {
+            const uint64_t bits = std::bit_cast<uint64_t>(inputs[k]);
+            same = same && bits == m_bits[k];
+            m_bits[k] = bits;
+        }
+        m_known = true;
+        return !same;
+    }
+
+    // The next changed() answers true whatever its inputs (after a change the memo cannot see).
+    void forget() { m_known = false; }
+
+private:
+    std::array<uint64_t, N> m_bits{};
+    bool m_known = false;
+};
