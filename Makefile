@@ -6,7 +6,7 @@ TSAN_BUILD ?= build/tsan
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build demo test test-release test-asan test-tsan fuzz bench clean
+.PHONY: deps configure build demo test test-release test-asan test-tsan fuzz bench frame-cost clean
 
 deps:
 	scripts/install-deps
@@ -50,6 +50,10 @@ test: test-release test-asan test-tsan fuzz
 
 bench: build
 	$(BUILD)/bench/korvane_bench
+
+# Instructions per frame of the plug-in's process call, counted by callgrind (builds what it needs).
+frame-cost: deps
+	BUILD=$(BUILD) JOBS=$(JOBS) bench/frame-cost
 
 clean:
 	rm -rf build
