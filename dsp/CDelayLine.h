@@ -45,8 +45,8 @@ public:
 private:
     void computeDelaySamples();
 
-    float m_fFraction = 0.0f;  // the fractional part of m_dDelaySamples
-    int m_nSilentWrites = 0;   // +0 writes in a row, up to the buffer size
+    float m_fFraction = 0.0f; // the fractional part of m_dDelaySamples
+    int m_nSilentWrites = 0;  // +0 writes in a row, up to the buffer size
 };
 
 inline double CDelayLine::readDelay() const

@@ -47,7 +47,10 @@ private:
     // Wraps the phase and steps it; the phase to render is the one before the step. False
     // when a one-cycle LFO just ended.
     bool beginSample(double& phase);
-    bool holdsValue() const { return m_uWaveform == kRandomHold || m_uWaveform == kPseudoRandomHold; }
+    bool holdsValue() const
+    {
+        return m_uWaveform == kRandomHold || m_uWaveform == kPseudoRandomHold;
+    }
     double shape(double phase, bool oneShot) const;
     double sampleAndHold();
 };

@@ -55,8 +55,14 @@ inline double CQBLimitedOscillator::correctedSaw(double naive, double phase) con
 
     const double d = std::fabs(m_dPhaseInc);
     if (m_dFrequency <= m_dSampleRate * kWideKernelMaxFraction)
+    {
+        // Away from the edge the residual is 0: no table to fetch.
+        const double span = kWideKernelPoints * d;
+        if (!(phase > 1.0 - span) && !(phase < span))
+            return naive + 0.0;
         return naive + stepResidual(residualTableA(), false, false, kResidualTableLength, phase, d,
                                     1.0, kWideKernelPoints);
+    }
     // A frequency written without update can leave the increment at 0: nothing to smooth.
     if (!(d > 0.0))
         return naive;

@@ -31,6 +31,19 @@ private:
     CInputMemo<3> m_scaledFrom;
 };
 
+inline void CVoiceAmp::update()
+{
+    constexpr double kFullVelocitySquared = 16129.0; // 127^2: velocity 127 is unity gain
+    double gain = m_dEGMod;
+    // A bipolar envelope input is folded back into 0..1.
+    if (gain < 0.0)
+        gain += 1.0;
+    if (m_dAmp_dB != 0.0)
+        gain *= std::pow(10.0, m_dAmp_dB / 20.0);
+    const double velocity = static_cast<double>(m_uVelocity);
+    m_dGain = gain * velocity * velocity / kFullVelocitySquared;
+}
+
 inline void CVoiceAmp::process(double in, double* outL, double* outR)
 {
     constexpr double kQuarterPi = 0.7853981633974483; // pan -1..1 spans a quarter turn

@@ -168,6 +168,7 @@ void CQuorSynth::updateLfoSettings()
 void CQuorSynth::updateSynthParameters()
 {
     updateLfoSettings();
+    updateSourceUse();
 
     for (const auto& o : m_osc)
     {
@@ -225,13 +226,20 @@ void CQuorSynth::updateSynthParameters()
     m_pFilter1->update();
     m_pFilter2->update();
 
+    applyDelaySettings();
+    m_pVoiceAmp->update();
+}
+
+void CQuorSynth::applyDelaySettings()
+{
     m_stereoDelay.m_dDelay_ms = m_delay_sm;
     m_stereoDelay.m_dFeedback_pct = m_delayfeedback;
     m_stereoDelay.m_dDelayRatio = m_DELAYRATIO;
     m_stereoDelay.m_dWetMix = m_wetlevel;
     m_stereoDelay.m_uDelayMode = m_delaymode;
-
-    m_pVoiceAmp->update();
+    // Setting the line delays moves the read taps relative to the write taps only, and those
+    // stand still while the delay is off: the lines can take a new time at once.
+    m_stereoDelay.updateDelays();
 }
 
 bool CQuorSynth::renderFrame(float*, float*, uint32_t, uint32_t)
@@ -638,6 +646,8 @@ void CQuorSynth::applyLoadedRecord(int record, const CBankWorker::Record& bytes)
     CPresetBank::readRecord(bytes.data(), *this);
     selectFilter1Model();
     selectFilter2Model();
+    // The delay follows its controls at once; the rest waits for the next control change.
+    applyDelaySettings();
     m_controlsRewritten = true;
     if (m_processingActive)
         requestNameDisplay(kShowRecordName, record);

@@ -110,7 +110,6 @@ public:
 
     // Tempo and tables.
     float m_tempoBpm = 60.0f;
-    float m_lastTempoBpm = 120.0f;
     float m_noteLengthBeats[kNoteLengthCount] = {};
     double m_clipThresholds[kOscillatorCount] = {1.0, 1.0, 1.0};
     double m_clipTable[kClipTableSize] = {};
@@ -134,6 +133,7 @@ public:
 
     // Signal values kept between frames.
     double m_lfoOut[2] = {};
+    bool m_lfoRead[2] = {true, true};
     double m_envOut[2] = {};
     double m_oscOut[kOscillatorCount] = {};
     double m_filterIn[2] = {};
@@ -160,6 +160,8 @@ private:
     };
 
     void updateSynthParameters();
+    // Hands the delay controls to the stereo delay.
+    void applyDelaySettings();
     void assignOscillatorNotes();
     void selectFilter1Model();
     void selectFilter2Model();
@@ -180,6 +182,8 @@ private:
     void copyChordTables(int controlId);
     void showPresetName();
     void renderVoice(double levels[kOscillatorCount]);
+    // Which LFOs a modulation destination reads, from the source selectors.
+    void updateSourceUse();
     double postClip(double v) const;
     int recordIndex() const;
     static ControlUpdate* appendUpdate(ControlUpdate** list, ControlUpdate* tail, int id,

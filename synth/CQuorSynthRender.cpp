@@ -49,10 +49,31 @@ double CQuorSynth::postClip(double v) const
                          tableEntry(m_filterClipThresholds, m_FilteDis));
 }
 
+void CQuorSynth::updateSourceUse()
+{
+    const uint32_t selectors[] = {m_PITmodsc,   m_PITModsc2,  m_PITModsc3,  m_OSC1Lmodsc,
+                                  m_OSC2Lmodsc, m_OSC3Lmodsc, m_FOLD1MODSC, m_FOLD2MODSC,
+                                  m_FOLD3MODSC, m_PWMmodsc,   m_distoM,     m_FILT1modsc,
+                                  m_FILT2modsc};
+    m_lfoRead[0] = m_lfoRead[1] = false;
+    for (uint32_t s : selectors)
+    {
+        m_lfoRead[0] = m_lfoRead[0] || s == kLfo1;
+        m_lfoRead[1] = m_lfoRead[1] || s == kLfo2;
+    }
+}
+
 void CQuorSynth::renderVoice(double levels[kOscillatorCount])
 {
-    m_lfoOut[0] = m_pLFO1->render(nullptr);
-    m_lfoOut[1] = m_pLFO2->render(nullptr);
+    // An LFO no destination reads only moves on, so it is in step when one starts reading.
+    CLFO* const lfos[2] = {m_pLFO1, m_pLFO2};
+    for (int k = 0; k < 2; ++k)
+    {
+        if (m_lfoRead[k])
+            m_lfoOut[k] = lfos[k]->render(nullptr);
+        else
+            lfos[k]->skip();
+    }
     m_envOut[0] = m_pAmpEnvelope->render();
     m_envOut[1] = m_pFilterEnvelope->render();
 
@@ -205,21 +226,18 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
         takeLoadedRecords();
     // Levels hold for the whole block; oscillator 1 never drops to 0 (its control's minimum).
     double levels[kOscillatorCount] = {std::max(m_Osc1lev, kMinOsc1Level), m_Osc2lev, m_Osc3lev};
+    // The tempo holds for the block: the LFO rates follow it here, once.
     updateLfoSettings();
+    updateSourceUse();
     if (numFrames < 1 || !outputs || !outputs[0])
         return true;
     float* left = outputs[0];
     float* right = numChannels > 1 ? outputs[1] : nullptr;
-    uint32_t nextEvent = m_pMidiEvents ? m_pMidiEvents->nextEventFrame() : IMidiEventList::kNoEventDue;
+    uint32_t nextEvent =
+        m_pMidiEvents ? m_pMidiEvents->nextEventFrame() : IMidiEventList::kNoEventDue;
 
     for (uint32_t i = 0; i < numFrames; ++i)
     {
-        if (m_tempoBpm != m_lastTempoBpm)
-        {
-            m_tempoBpm = static_cast<float>(m_hostInfo.tempoBpm);
-            setLfoBaseFrequencies(); // effective from the next block's update
-            m_lastTempoBpm = m_tempoBpm;
-        }
         if (i >= nextEvent)
         {
             m_pMidiEvents->fireMidiEvents(i);
@@ -239,20 +257,12 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
 
         double outLeft = m_ampOut[0];
         double outRight = m_ampOut[1];
+        // The delay's settings follow its controls at every change (updateSynthParameters).
         if (m_delaymode != kDelayOff)
-        {
-            m_stereoDelay.m_dDelay_ms = m_delay_sm;
-            m_stereoDelay.m_dFeedback_pct = m_delayfeedback;
-            m_stereoDelay.m_dDelayRatio = m_DELAYRATIO;
-            m_stereoDelay.m_dWetMix = m_wetlevel;
-            m_stereoDelay.m_uDelayMode = m_delaymode;
-            m_stereoDelay.updateDelays();
             m_stereoDelay.process(&m_ampOut[0], &m_ampOut[1], &outLeft, &outRight);
-        }
         left[i] = static_cast<float>(outLeft * m_dVolume_dB);
         if (right)
             right[i] = static_cast<float>(m_dVolume_dB * outRight);
-        m_lastTempoBpm = static_cast<float>(m_hostInfo.tempoBpm);
     }
     return true;
 }
