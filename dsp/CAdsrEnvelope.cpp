@@ -17,19 +17,22 @@ double segmentCoeff(double time_ms, double sampleRate, double tco)
 
 void CAdsrEnvelope::calculateAttack()
 {
-    m_dAttackCoeff = segmentCoeff(m_dAttack_ms, m_dSampleRate, m_dAttackTCO);
+    if (m_attackFrom.changed({m_dAttack_ms, m_dSampleRate, m_dAttackTCO}))
+        m_dAttackCoeff = segmentCoeff(m_dAttack_ms, m_dSampleRate, m_dAttackTCO);
     m_dAttackOffset = (1.0 + m_dAttackTCO) * (1.0 - m_dAttackCoeff);
 }
 
 void CAdsrEnvelope::calculateDecay()
 {
-    m_dDecayCoeff = segmentCoeff(m_dDecay_ms, m_dSampleRate, m_dDecayTCO);
+    if (m_decayFrom.changed({m_dDecay_ms, m_dSampleRate, m_dDecayTCO}))
+        m_dDecayCoeff = segmentCoeff(m_dDecay_ms, m_dSampleRate, m_dDecayTCO);
     m_dDecayOffset = (m_dSustain - m_dDecayTCO) * (1.0 - m_dDecayCoeff);
 }
 
 void CAdsrEnvelope::calculateRelease()
 {
-    m_dReleaseCoeff = segmentCoeff(m_dRelease_ms, m_dSampleRate, m_dReleaseTCO);
+    if (m_releaseFrom.changed({m_dRelease_ms, m_dSampleRate, m_dReleaseTCO}))
+        m_dReleaseCoeff = segmentCoeff(m_dRelease_ms, m_dSampleRate, m_dReleaseTCO);
     m_dReleaseOffset = -m_dReleaseTCO * (1.0 - m_dReleaseCoeff);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/CInputMemo.h"
+
 // Analog-style ADSR envelope. Each segment is a one-pole recursion that aims past its target
 // (attack above 1, decay and release below theirs), so it curves like a charging capacitor
 // and still reaches its target in finite time, where it is clamped.
@@ -61,6 +63,12 @@ public:
     double m_dRelease_ms = 1000.0;
     double m_dSustain = 1.0;
     unsigned int m_uState = kOff;
+
+private:
+    // What each coefficient was derived from: every note-on and control change rederives.
+    CInputMemo<3> m_attackFrom;
+    CInputMemo<3> m_decayFrom;
+    CInputMemo<3> m_releaseFrom;
 };
 
 inline double CAdsrEnvelope::render(double* pBiasedOut)
