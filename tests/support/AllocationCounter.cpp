@@ -6,12 +6,16 @@
 namespace
 {
 thread_local std::size_t t_allocations = 0;
+thread_local std::size_t t_bytes = 0;
 thread_local int t_active = 0;
 
 void* countedAlloc(std::size_t size)
 {
     if (t_active > 0)
+    {
         ++t_allocations;
+        t_bytes += size;
+    }
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -56,7 +60,7 @@ void operator delete[](void* p, std::size_t) noexcept
 namespace korvane::test
 {
 
-AllocationCounter::AllocationCounter() : m_start(t_allocations)
+AllocationCounter::AllocationCounter() : m_start(t_allocations), m_startBytes(t_bytes)
 {
     ++t_active;
 }
@@ -67,6 +71,10 @@ AllocationCounter::~AllocationCounter()
 std::size_t AllocationCounter::count() const
 {
     return t_allocations - m_start;
+}
+std::size_t AllocationCounter::bytes() const
+{
+    return t_bytes - m_startBytes;
 }
 
 } // namespace korvane::test

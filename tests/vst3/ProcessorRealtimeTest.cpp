@@ -59,6 +59,26 @@ FileStamp stamp(const std::string& path)
     return {info.st_ino, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
 }
 
+// The delay lines are the bulk of an instance: two seconds a side. Preparing for processing
+// sizes them; activation must not allocate them again.
+TEST(ProcessorRealtimeTest, AnInstanceAt96kHzHoldsUnder4MBAndActivationKeepsTheDelayLines)
+{
+    constexpr std::size_t kHeapLimit = 4u << 20;
+    constexpr std::size_t kOneDelayLine = 2 * 96000 * sizeof(double);
+    AllocationCounter whole;
+    auto* processor = new Deva2DEV3::Processor(&korvane::test::makeQuorSynth);
+    ASSERT_EQ(processor->initialize(nullptr), kResultOk);
+    ProcessSetup setup{kRealtime, kSample32, 512, 96000.0};
+    ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
+    const std::size_t beforeActivation = whole.bytes();
+    ASSERT_EQ(processor->setActive(true), kResultOk);
+    EXPECT_LT(whole.bytes() - beforeActivation, kOneDelayLine);
+    EXPECT_LT(whole.bytes(), kHeapLimit);
+    processor->setActive(false);
+    processor->terminate();
+    processor->release();
+}
+
 TEST(ProcessorRealtimeTest, NoParameterChangeInABlockAllocatesOrTouchesTheBankFile)
 {
     ProcessorHost host;
