@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -429,6 +430,116 @@ TEST(CLFOTest, ResetLeavesAFreshLfo)
     used.m_bRunning = fresh.m_bRunning = true;
     EXPECT_EQ(renderN(used, 2 * kCycle), renderN(fresh, 2 * kCycle));
 }
+
+// An LFO whose output nothing reads is skipped instead of rendered; from the outside it must
+// not be told apart from one rendered all along: same phase, same draws, same ended cycle.
+struct SkipCase
+{
+    const char* name;
+    unsigned shape;
+    unsigned mode;
+    double rateHz;
+};
+
+void PrintTo(const SkipCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CLFOSkip : public ::testing::TestWithParam<SkipCase>
+{
+};
+
+TEST_P(CLFOSkip, SkippedSamplesLeaveItAsIfRendered)
+{
+    enum Action
+    {
+        kRender,
+        kSkip,
+        kStop,
+        kStart
+    };
+    struct Step
+    {
+        Action action;
+        int samples;
+    };
+    // The first skip crosses the end of the first cycle; later ones run while stopped, cover
+    // exactly one cycle and a single sample.
+    const Step script[] = {{kRender, 300}, {kSkip, 1400}, {kRender, 600},  {kStop, 0},
+                           {kSkip, 500},   {kStart, 0},   {kRender, 1200}, {kSkip, kCycle},
+                           {kRender, 10},  {kSkip, 1},    {kRender, 1}};
+    const SkipCase& c = GetParam();
+    CLFO rendered;
+    CLFO skipped;
+    const auto start = [](CLFO& lfo)
+    {
+        lfo.start();
+        // A restart may reseed the pseudo-random register at random: both get the same seed.
+        lfo.m_uNoiseRegister = 0x1234567u;
+    };
+    for (CLFO* lfo : {&rendered, &skipped})
+    {
+        lfo->m_dAmplitude = 0.7;
+        setUp(*lfo, c.shape, c.mode, c.rateHz);
+        start(*lfo);
+    }
+    int sample = 0;
+    for (const Step& step : script)
+    {
+        if (step.action == kStop || step.action == kStart)
+        {
+            for (CLFO* lfo : {&rendered, &skipped})
+                step.action == kStop ? lfo->stop() : start(*lfo);
+            continue;
+        }
+        for (int n = 0; n < step.samples; ++n, ++sample)
+        {
+            double quad = 0.0;
+            const double expected = rendered.render(&quad);
+            if (step.action == kSkip)
+            {
+                skipped.skip();
+            }
+            else
+            {
+                double skippedQuad = 0.0;
+                const double got = skipped.render(&skippedQuad);
+                // White noise is drawn from one shared generator: its values differ between
+                // the two, its draws fall on the same samples.
+                if (c.shape != CLFO::kRandomHold)
+                {
+                    ASSERT_EQ(got, expected) << "sample " << sample;
+                    ASSERT_EQ(skippedQuad, quad) << "sample " << sample;
+                }
+            }
+            ASSERT_EQ(skipped.m_dPhase, rendered.m_dPhase) << "sample " << sample;
+            ASSERT_EQ(skipped.m_nHoldCounter, rendered.m_nHoldCounter) << "sample " << sample;
+            ASSERT_EQ(skipped.m_uNoiseRegister, rendered.m_uNoiseRegister) << "sample " << sample;
+            ASSERT_EQ(skipped.m_bRunning, rendered.m_bRunning) << "sample " << sample;
+        }
+    }
+    EXPECT_EQ(rendered.m_bRunning, c.mode != CLFO::kShot) << "the one cycle ended while skipped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ShapesAndModes, CLFOSkip,
+    ::testing::Values(SkipCase{"sine_sync", CLFO::kSine, CLFO::kSync, kCycleHz},
+                      SkipCase{"usaw_sync", CLFO::kUpSaw, CLFO::kSync, kCycleHz},
+                      SkipCase{"dsaw_free", CLFO::kDownSaw, CLFO::kFree, kCycleHz},
+                      SkipCase{"tri_free", CLFO::kTriangle, CLFO::kFree, kCycleHz},
+                      SkipCase{"square_sync", CLFO::kSquare, CLFO::kSync, kCycleHz},
+                      SkipCase{"expo_sync", CLFO::kExpo, CLFO::kSync, kCycleHz},
+                      SkipCase{"sine_shot", CLFO::kSine, CLFO::kShot, kCycleHz},
+                      SkipCase{"expo_shot", CLFO::kExpo, CLFO::kShot, kCycleHz},
+                      SkipCase{"usaw_backwards_free", CLFO::kUpSaw, CLFO::kFree, -kCycleHz},
+                      SkipCase{"tri_backwards_sync", CLFO::kTriangle, CLFO::kSync, -kCycleHz},
+                      // Held shapes run free whatever the mode; 47 Hz: a fractional cycle.
+                      SkipCase{"rsh", CLFO::kRandomHold, CLFO::kSync, kCycleHz},
+                      SkipCase{"qrsh", CLFO::kPseudoRandomHold, CLFO::kSync, kCycleHz},
+                      SkipCase{"qrsh_fractional_cycle", CLFO::kPseudoRandomHold, CLFO::kSync,
+                               47.0}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CLFOTest, RenderDoesNotAllocate)
 {

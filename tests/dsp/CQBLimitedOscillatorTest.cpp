@@ -129,6 +129,7 @@ TEST(CQBLimitedOscillatorTest, PitchOffsetsMoveThePitchByTheirRatio)
         const char* name;
         int octave, semitones, cents;
         double bend, pitchMod, freqRatio, expectedRatio;
+        double previousBase = 0.0; // the note derived before, when it was not the base
     };
     const Case cases[] = {
         {"octave up", 1, 0, 0, 0.0, 0.0, 1.0, 2.0},
@@ -142,29 +143,39 @@ TEST(CQBLimitedOscillatorTest, PitchOffsetsMoveThePitchByTheirRatio)
         {"ratio 1.5", 0, 0, 0, 0.0, 0.0, 1.5, 1.5},
         {"all together", 1, -5, 25, 0.5, -1.25, 0.75,
          0.75 * std::pow(2.0, (12.0 - 5.0 + 0.25 + 0.5 - 1.25) / 12.0)},
+        {"new note", 0, 0, 0, 0.0, 0.0, 1.0, 1.0, 330.0},
     };
     const double fs = 48000.0, base = 220.0;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Osc osc;
-        osc.setSampleRate(fs);
-        osc.m_dBaseFreq = base;
-        osc.m_uWaveform = Osc::SINE;
-        osc.m_nOctave = c.octave;
-        osc.m_nSemitones = c.semitones;
-        osc.m_nCents = c.cents;
-        osc.m_dFreqRatio = c.freqRatio;
-        osc.start();
-        // Modulation inputs are written after start, as the synth does every frame.
-        osc.m_dPitchBend = c.bend;
-        osc.m_dPitchMod = c.pitchMod;
-        osc.update();
-        const auto x = renderN(osc, static_cast<std::size_t>(fs));
-        const double hz = korvane::test::zeroCrossingHz(x, fs);
-        // One cent is 5.8e-4; this resolves a tenth of that.
-        EXPECT_NEAR(hz / base, c.expectedRatio, c.expectedRatio * 5e-5) << "measured " << hz;
-    }
+    // Derived before: the pitch was already worked out without the offsets, so the update
+    // that follows them must see that they moved.
+    for (bool derivedBefore : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (derivedBefore ? ", derived before" : ", fresh"));
+            Osc osc;
+            osc.setSampleRate(fs);
+            osc.m_uWaveform = Osc::SINE;
+            if (derivedBefore)
+            {
+                osc.m_dBaseFreq = c.previousBase > 0.0 ? c.previousBase : base;
+                osc.update();
+            }
+            osc.m_dBaseFreq = base;
+            osc.m_nOctave = c.octave;
+            osc.m_nSemitones = c.semitones;
+            osc.m_nCents = c.cents;
+            osc.m_dFreqRatio = c.freqRatio;
+            osc.start();
+            // Modulation inputs are written after start, as the synth does every frame.
+            osc.m_dPitchBend = c.bend;
+            osc.m_dPitchMod = c.pitchMod;
+            osc.update();
+            const auto x = renderN(osc, static_cast<std::size_t>(fs));
+            const double hz = korvane::test::zeroCrossingHz(x, fs);
+            // One cent is 5.8e-4; this resolves a tenth of that.
+            EXPECT_NEAR(hz / base, c.expectedRatio, c.expectedRatio * 5e-5) << "measured " << hz;
+        }
 }
 
 TEST(CQBLimitedOscillatorTest, FrequencyIsClampedToPlusMinus20480Hz)

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace
@@ -154,6 +157,56 @@ TEST(CStereoDelayFXTest, FullFeedbackRepeatsWithoutDecay)
         ASSERT_NEAR(out.left[10 * k], 0.99, 1e-6) << "echo " << k;
 }
 
+TEST(CStereoDelayFXTest, EchoChainAfterSilenceFollowsTheCurrentTimeAndRatio)
+{
+    // At 1000 Hz a millisecond is a sample. Each segment sets the time and ratio, sends one
+    // impulse into both sides and waits until the echoes have died away and a whole buffer
+    // (two seconds) of zeros has passed: the next segment starts on lines that fell silent.
+    // With 50 % feedback and a wet level of 0.5 every echo is an exact power of two.
+    struct Segment
+    {
+        const char* name;
+        double delay_ms;
+        double ratio;
+        int leftSamples;
+        int rightSamples;
+    };
+    const Segment segments[] = {
+        {"10ms", 10.0, 0.0, 10, 10},
+        {"10ms_again", 10.0, 0.0, 10, 10},
+        {"time_changed_while_silent", 20.0, 0.0, 20, 20},
+        {"ratio_alone_shortens_left", 20.0, -0.5, 10, 20},
+        {"ratio_alone_shortens_right", 20.0, 0.5, 20, 10},
+    };
+    constexpr int kExactEchoes = 100; // far above the float range's end
+    constexpr int kSegmentFrames = 6000;
+    CStereoDelayFX fx;
+    setUp(fx, 1000.0, 10.0, 50.0, 0.5);
+    for (const Segment& segment : segments)
+    {
+        SCOPED_TRACE(segment.name);
+        fx.m_dDelay_ms = segment.delay_ms;
+        fx.m_dDelayRatio = segment.ratio;
+        fx.updateDelays();
+        const StereoOut out = renderImpulse(fx, kSegmentFrames, true, true);
+        for (const auto& [side, delay] :
+             {std::pair{&out.left, segment.leftSamples}, {&out.right, segment.rightSamples}})
+        {
+            for (int n = 0; n < kSegmentFrames; ++n)
+            {
+                const double y = (*side)[n];
+                const int echo = n / delay;
+                if (n % delay != 0)
+                    ASSERT_EQ(y, 0.0) << "between echoes at frame " << n;
+                else if (echo <= kExactEchoes)
+                    ASSERT_EQ(y, std::ldexp(1.0, -echo)) << "echo " << echo;
+                else
+                    ASSERT_LT(y, 1e-30) << "echo " << echo;
+            }
+        }
+    }
+}
+
 TEST(CStereoDelayFXTest, AllocatesOnlyInPrepare)
 {
     CStereoDelayFX fx;
@@ -250,12 +303,14 @@ TEST(CStereoDelayFXTest, UnpreparedOrUnusableRateLeavesTheDrySignal)
 class CDelayLineTest : public ::testing::Test
 {
 protected:
-    void prepareLine(int size, double delaySamples)
+    void prepareLine(int size, double delaySamples) { prepare(m_line, size, delaySamples); }
+
+    static void prepare(CDelayLine& line, int size, double delaySamples)
     {
-        m_line.m_nSampleRate = 1000;
-        m_line.init(size);
-        m_line.reset();
-        m_line.setDelay_ms(delaySamples);
+        line.m_nSampleRate = 1000;
+        line.init(size);
+        line.reset();
+        line.setDelay_ms(delaySamples);
     }
 
     // Feeds input through the line and returns its outputs.
@@ -361,6 +416,64 @@ TEST_F(CDelayLineTest, DelaysOutsideTheBufferStayInside)
         for (int n = c.expectedDelay; n < 200; ++n)
             ASSERT_NEAR(out[n], in[n - c.expectedDelay], 1e-6) << "sample " << n;
     }
+}
+
+TEST_F(CDelayLineTest, LineThatFellSilentAnswersLikeOneThatNeverDid)
+{
+    // A line that took nothing but +0 for a whole buffer stops moving its taps; a line longer
+    // than the whole run never gets that far. Whatever follows the silence, and a delay set
+    // during it, must come back from both alike, bit for bit (-0 included).
+    constexpr int kSize = 64;
+    constexpr int kNeverSilentSize = 4096;
+    struct Case
+    {
+        const char* name;
+        int zeros; // between the first sample and the burst; silences end off the buffer's grid
+        std::vector<double> burst;
+        double delayAtBurst; // 0: unchanged
+    };
+    const Case cases[] = {
+        {"impulse_inside_the_delay", 5, {1.0}, 0.0},
+        {"impulse_a_sample_before_silence", kSize - 1, {1.0}, 0.0},
+        {"impulse_after_a_buffer_of_zeros", kSize, {1.0}, 0.0},
+        {"burst_long_after", 5 * kSize + 13, {0.25, -0.5, 0.75}, 0.0},
+        {"negative_zeros", 3 * kSize + 7, {-0.0, -0.0}, 0.0},
+        {"tiny", 3 * kSize + 7, {1e-30}, 0.0},
+        {"float_subnormal", 3 * kSize + 7, {-1e-40}, 0.0},
+        {"lengthened_a_sample_before_silence", kSize - 1, {1.0}, 60.0},
+        {"lengthened_while_silent", 3 * kSize + 7, {1.0}, 60.0},
+        {"shortened_while_silent", 3 * kSize + 7, {1.0}, 2.0},
+    };
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    for (double delay : {10.0, 10.25})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << ", delay " << delay);
+            std::vector<double> input(1 + c.zeros, 0.0);
+            input[0] = 0.5;
+            const int burstAt = static_cast<int>(input.size());
+            input.insert(input.end(), c.burst.begin(), c.burst.end());
+            // Long enough for the burst to come back and a whole buffer to pass after it.
+            input.resize(input.size() + 2 * kSize + 70, 0.0);
+
+            CDelayLine never;
+            prepare(never, kNeverSilentSize, delay);
+            prepare(m_line, kSize, delay);
+            bool returned = false;
+            for (int n = 0; n < static_cast<int>(input.size()); ++n)
+            {
+                if (n == burstAt && c.delayAtBurst > 0.0)
+                    for (CDelayLine* line : {&never, &m_line})
+                        line->setDelay_ms(c.delayAtBurst);
+                double expected = 0.0;
+                double got = 0.0;
+                never.process(&input[n], &expected);
+                m_line.process(&input[n], &got);
+                ASSERT_EQ(bits(got), bits(expected)) << "sample " << n;
+                returned = returned || (n > burstAt && bits(expected) != 0);
+            }
+            EXPECT_TRUE(returned) << "the burst came back";
+        }
 }
 
 TEST_F(CDelayLineTest, ResetLeavesAFreshLine)

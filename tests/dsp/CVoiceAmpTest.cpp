@@ -98,6 +98,59 @@ TEST(CVoiceAmpTest, AmpControlScalesBothSides)
     EXPECT_NEAR(right, -0.5 * std::sqrt(0.5), 1e-12);
 }
 
+TEST(CVoiceAmpTest, PanAndLevelMovedInPlaceSoundLikeAFreshAmp)
+{
+    // The pan law is worked out again only when one of its inputs moved: each one, moved
+    // alone on a playing amp and moved back, must reach the output.
+    struct Settings
+    {
+        double pan = 0.3;
+        double panMod = -0.1;
+        double ampControl = 0.8;
+    };
+    struct Change
+    {
+        const char* name;
+        void (*apply)(Settings&);
+    };
+    const Change changes[] = {
+        {"pan", [](Settings& s) { s.pan = -0.6; }},
+        {"pan_modulation", [](Settings& s) { s.panMod = 0.45; }},
+        {"amp_control", [](Settings& s) { s.ampControl = 0.25; }},
+    };
+    const auto configure = [](CVoiceAmp& amp, const Settings& s)
+    {
+        amp.m_dPanControl = s.pan;
+        amp.m_dPanMod = s.panMod;
+        amp.m_dAmpControl = s.ampControl;
+        amp.update();
+    };
+    const Settings before;
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        Settings after = before;
+        change.apply(after);
+        CVoiceAmp playing;
+        configure(playing, before);
+        double left = 0.0;
+        double right = 0.0;
+        playing.process(0.9, &left, &right);
+        for (const Settings& s : {after, before})
+        {
+            configure(playing, s);
+            CVoiceAmp fresh;
+            configure(fresh, s);
+            double freshLeft = 0.0;
+            double freshRight = 0.0;
+            playing.process(-0.7, &left, &right);
+            fresh.process(-0.7, &freshLeft, &freshRight);
+            EXPECT_EQ(left, freshLeft);
+            EXPECT_EQ(right, freshRight);
+        }
+    }
+}
+
 TEST(CVoiceAmpTest, ProcessDoesNotAllocate)
 {
     CVoiceAmp amp;

@@ -97,6 +97,53 @@ TEST_P(FilterBehaviourTest, UpdateEverySampleKeepsTheSignalRunning)
     EXPECT_EQ(out, expected);
 }
 
+// Another response type of the same model.
+unsigned siblingType(const FilterCase& c)
+{
+    for (const FilterCase& other : kFilterCases)
+        if (other.model == c.model && other.type != c.type)
+            return other.type;
+    return c.type;
+}
+
+TEST_P(FilterBehaviourTest, ControlChangedInPlaceSoundsLikeAFreshFilterWithIt)
+{
+    // update derives the coefficients only when a control it reads has moved: each one,
+    // moved alone and moved back, must reach them.
+    struct Change
+    {
+        const char* name;
+        void (*apply)(FilterSettings&, unsigned sibling);
+    };
+    const Change changes[] = {
+        {"sample rate", [](FilterSettings& s, unsigned) { s.sampleRate = 44100.0; }},
+        {"type", [](FilterSettings& s, unsigned sibling) { s.type = sibling; }},
+        {"saturation", [](FilterSettings& s, unsigned) { s.saturation = 2.0; }},
+        {"resonance", [](FilterSettings& s, unsigned) { s.resonance = 3.0; }},
+        {"cutoff", [](FilterSettings& s, unsigned) { s.cutoffHz = 500.0; }},
+        {"modulation up", [](FilterSettings& s, unsigned) { s.cutoffModSemitones = 7.0; }},
+        {"modulation down", [](FilterSettings& s, unsigned) { s.cutoffModSemitones = -12.0; }},
+    };
+    const FilterCase& c = GetParam();
+    const FilterSettings before = resonantSettings(c.type);
+    const auto input = testNoise(2400);
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        FilterSettings after = before;
+        change.apply(after, siblingType(c));
+        auto filter = makeFilter(c.model, before);
+        run(*filter, input);
+        for (const FilterSettings& s : {after, before})
+        {
+            configure(*filter, s);
+            filter->reset(); // the signal state, not the coefficients
+            auto fresh = makeFilter(c.model, s);
+            EXPECT_EQ(run(*filter, input), run(*fresh, input));
+        }
+    }
+}
+
 TEST_P(FilterBehaviourTest, CutoffIsModulatedAndLimitedTo80To18000Hz)
 {
     struct CutoffCase

@@ -233,17 +233,24 @@ TEST(CPlugInControlsTest, JoystickAxesShareTheSmoothingSetting)
     EXPECT_TRUE(p.m_joystickY.smoothingEnabled);
 }
 
-// Frames until a smoothed jump from 0 to 1 first covers 63.2 % (one time constant).
-int framesToOneTimeConstant(TestPlugIn& p)
+// Frames until a smoothed glide up from `from` to `to` first covers 63.2 % (one time constant).
+int framesToOneTimeConstant(TestPlugIn& p, float from, float to)
 {
-    p.setNormalized(TestPlugIn::kSmoothed, false, 1.0f);
+    const float mark = from + (to - from) * (1.0f - std::exp(-1.0f));
     for (int frame = 1; frame < 100000; ++frame)
     {
         p.advanceSmoothing();
-        if (p.smoothedValue >= 1.0f - std::exp(-1.0f))
+        if (p.smoothedValue >= mark)
             return frame;
     }
     return -1;
+}
+
+// Long enough for any glide to settle.
+void settle(TestPlugIn& p)
+{
+    for (int frame = 0; frame < 200000; ++frame)
+        p.advanceSmoothing();
 }
 
 TEST(CPlugInSmoothingTest, TimeConstantFollowsSampleRate)
@@ -259,7 +266,8 @@ TEST(CPlugInSmoothingTest, TimeConstantFollowsSampleRate)
         TestPlugIn p;
         p.m_sampleRate = c.sampleRate;
         p.prepareToRender();
-        EXPECT_NEAR(framesToOneTimeConstant(p), c.frames, 2);
+        p.setNormalized(TestPlugIn::kSmoothed, false, 1.0f);
+        EXPECT_NEAR(framesToOneTimeConstant(p, 0.0f, 1.0f), c.frames, 2);
     }
 }
 
@@ -287,6 +295,53 @@ TEST(CPlugInSmoothingTest, SettlesOnTheExactTargetAndStopsNotifying)
     p.advanceSmoothing();
     EXPECT_EQ(p.changes.size(), settled);
     EXPECT_EQ(p.smoothedValue, 0.3f);
+}
+
+TEST(CPlugInSmoothingTest, SettledSmootherGlidesAgainWhateverWayAWriteArrives)
+{
+    // A settled smoother is no longer stepped: every write must set it going again, with its
+    // full time constant, and it must land exactly on the new target.
+    struct Way
+    {
+        const char* name;
+        float glideFrom;
+        void (*write)(TestPlugIn&);
+    };
+    const Way ways[] = {
+        {"new target", 0.3f,
+         [](TestPlugIn& p) { p.setNormalized(TestPlugIn::kSmoothed, false, 0.9f); }},
+        {"plain value", 0.3f, [](TestPlugIn& p) { p.setPlain(TestPlugIn::kSmoothed, 0.9f); }},
+        {"immediate write, then a target", 0.2f,
+         [](TestPlugIn& p)
+         {
+             p.setNormalized(TestPlugIn::kSmoothed, true, 0.2f);
+             p.setNormalized(TestPlugIn::kSmoothed, false, 0.9f);
+         }},
+        {"posted while processing", 0.3f,
+         [](TestPlugIn& p)
+         {
+             p.postNormalized(TestPlugIn::kSmoothed, 0.9f);
+             p.applyPostedControls();
+         }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        TestPlugIn p;
+        p.m_sampleRate = 48000;
+        p.prepareToRender();
+        p.setProcessingActive(true);
+        p.setNormalized(TestPlugIn::kSmoothed, false, 0.3f);
+        settle(p);
+        ASSERT_EQ(p.smoothedValue, 0.3f);
+        p.changes.clear();
+
+        way.write(p);
+        EXPECT_NEAR(framesToOneTimeConstant(p, way.glideFrom, 0.9f), 764, 2);
+        EXPECT_GT(p.changes.size(), 700u) << "each step of the glide is reported";
+        settle(p);
+        EXPECT_EQ(p.smoothedValue, 0.9f);
+    }
 }
 
 TEST(CPlugInSmoothingTest, ImmediateWriteIsNotUndoneByTheSmoother)
@@ -532,6 +587,64 @@ TEST(CPlugInAutomationTest, QueuedValuesReachTheControlFrameByFrame)
     }
     EXPECT_EQ(seen, (std::vector<float>{0.0f, 0.0f, 2.0f, 2.0f, 4.0f}));
     EXPECT_EQ(p.changes.size(), 3u);
+}
+
+TEST(CPlugInAutomationTest, DetachedQueueIsReadNoMore)
+{
+    // A queue points at host data that lives for one block: once detached it is never read.
+    struct Way
+    {
+        const char* name;
+        void (*detach)(TestPlugIn&);
+    };
+    const Way ways[] = {
+        {"all queues", [](TestPlugIn& p) { p.detachUpdateQueues(); }},
+        {"this queue", [](TestPlugIn& p) { p.attachUpdateQueue(TestPlugIn::kFloat, nullptr); }},
+    };
+    for (const Way& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        TestPlugIn p;
+        RampQueue queue;
+        p.attachUpdateQueue(TestPlugIn::kFloat, &queue);
+        for (int frame = 0; frame < 3; ++frame)
+            p.applyQueuedAutomation();
+        ASSERT_EQ(p.floatValue, 2.0f);
+        way.detach(p);
+        p.changes.clear();
+        for (int frame = 0; frame < 4; ++frame)
+            p.applyQueuedAutomation();
+        EXPECT_EQ(queue.frame, 3);
+        EXPECT_EQ(p.floatValue, 2.0f);
+        EXPECT_TRUE(p.changes.empty());
+        EXPECT_EQ(p.controlAt(TestPlugIn::kFloat)->updateQueue, nullptr);
+
+        // The next block attaches it again.
+        p.attachUpdateQueue(TestPlugIn::kFloat, &queue);
+        p.applyQueuedAutomation();
+        EXPECT_EQ(queue.frame, 4);
+    }
+}
+
+TEST(CPlugInAutomationTest, EachQueueIsReadOncePerFrameInControlOrder)
+{
+    // Attached out of order, one twice and one to no control: every frame still reads each
+    // queue once and applies the changes in the order of the controls.
+    TestPlugIn p;
+    RampQueue floatQueue;
+    RampQueue doubleQueue;
+    p.attachUpdateQueue(TestPlugIn::kDouble, &doubleQueue);
+    p.attachUpdateQueue(TestPlugIn::kFloat, &floatQueue);
+    p.attachUpdateQueue(TestPlugIn::kDouble, &doubleQueue);
+    p.attachUpdateQueue(TestPlugIn::kCount, &floatQueue);
+    for (int frame = 0; frame < 3; ++frame)
+        p.applyQueuedAutomation();
+    EXPECT_EQ(floatQueue.frame, 3);
+    EXPECT_EQ(doubleQueue.frame, 3);
+    // The ramp reports on even frames only.
+    const int f = idOf(TestPlugIn::kFloat);
+    const int d = idOf(TestPlugIn::kDouble);
+    EXPECT_EQ(p.changes, (std::vector<int>{f, d, f, d}));
 }
 
 } // namespace
