@@ -15,15 +15,18 @@ public:
     // True, and remembers the inputs, when they differ from the last ones or none are known.
     bool changed(const std::array<double, N>& inputs)
     {
+        std::array<uint64_t, N> bits;
         bool same = m_known;
         for (std::size_t k = 0; k < N; ++k)
         {
-            const uint64_t bits = std::bit_cast<uint64_t>(inputs[k]);
-            same = same && bits == m_bits[k];
-            m_bits[k] = bits;
+            bits[k] = std::bit_cast<uint64_t>(inputs[k]);
+            same &= bits[k] == m_bits[k];
         }
+        if (same)
+            return false;
+        m_bits = bits;
         m_known = true;
-        return !same;
+        return true;
     }
 
     // The next changed() answers true whatever its inputs (after a change the memo cannot see).

@@ -168,7 +168,7 @@ void CQuorSynth::updateLfoSettings()
 void CQuorSynth::updateSynthParameters()
 {
     updateLfoSettings();
-    updateSourceUse();
+    updateVoicePlan();
 
     for (const auto& o : m_osc)
     {

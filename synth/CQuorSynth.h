@@ -134,6 +134,8 @@ public:
     // Signal values kept between frames.
     double m_lfoOut[2] = {};
     bool m_lfoRead[2] = {true, true};
+    bool m_filterUsed[2] = {true, true};
+    double m_filterSends[2][kOscillatorCount] = {};
     double m_envOut[2] = {};
     double m_oscOut[kOscillatorCount] = {};
     double m_filterIn[2] = {};
@@ -182,8 +184,9 @@ private:
     void copyChordTables(int controlId);
     void showPresetName();
     void renderVoice(double levels[kOscillatorCount]);
-    // Which LFOs a modulation destination reads, from the source selectors.
-    void updateSourceUse();
+    // What the voice needs per frame, from the controls: which LFOs a destination reads,
+    // which filter slots the routing uses and each oscillator's send to them.
+    void updateVoicePlan();
     double postClip(double v) const;
     int recordIndex() const;
     static ControlUpdate* appendUpdate(ControlUpdate** list, ControlUpdate* tail, int id,

@@ -49,7 +49,7 @@ double CQuorSynth::postClip(double v) const
                          tableEntry(m_filterClipThresholds, m_FilteDis));
 }
 
-void CQuorSynth::updateSourceUse()
+void CQuorSynth::updateVoicePlan()
 {
     const uint32_t selectors[] = {m_PITmodsc,   m_PITModsc2,  m_PITModsc3,  m_OSC1Lmodsc,
                                   m_OSC2Lmodsc, m_OSC3Lmodsc, m_FOLD1MODSC, m_FOLD2MODSC,
@@ -60,6 +60,14 @@ void CQuorSynth::updateSourceUse()
     {
         m_lfoRead[0] = m_lfoRead[0] || s == kLfo1;
         m_lfoRead[1] = m_lfoRead[1] || s == kLfo2;
+    }
+    const uint32_t r = m_SeriesParralell;
+    m_filterUsed[0] = r == kF1 || r == kF2F1 || r == kF1F2 || r == kParallel;
+    m_filterUsed[1] = r == kF2 || r == kF2F1 || r == kF1F2 || r == kParallel;
+    for (int k = 0; k < kOscillatorCount; ++k)
+    {
+        m_filterSends[0][k] = tableEntry(m_sendToFilter1, *m_osc[k].filterMix);
+        m_filterSends[1][k] = tableEntry(m_sendToFilter2, *m_osc[k].filterMix);
     }
 }
 
@@ -85,18 +93,16 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
     m_modSources[kVelocity] = m_velocity;
     m_modSources[kModWheel] = *m_pModWheel;
 
-    double levelMod[kOscillatorCount];
+    // A destination's value is worked out only where it is used; the sources hold still.
+    double levelMod[kOscillatorCount] = {};
     for (int k = 0; k < kOscillatorCount; ++k)
     {
         const auto& o = m_osc[k];
-        levelMod[k] = *o.levelAmount * source(*o.levelSource);
+        if (*o.levelSource != kNone)
+            levelMod[k] = *o.levelAmount * source(*o.levelSource);
         if (*o.pitchAmount > 0.0 && *o.pitchSource != kNone)
             o.osc->m_dPitchMod = *o.pitchAmount * source(*o.pitchSource);
     }
-    const double pwmValue = 2.0 * m_PWMmamount * source(m_PWMmodsc) - 1.0;
-    const double clipValue = std::max(m_Dismamount * source(m_distoM), kMinClipThreshold);
-    const double filter1Value = m_Filt1mamount * source(m_FILT1modsc);
-    const double filter2Value = m_Filt2mamount * source(m_FILT2modsc);
 
     if (m_PWMmodsc != kNone || m_PITmodsc != kNone || m_PITModsc2 != kNone || m_PITModsc3 != kNone)
         for (const auto& o : m_osc)
@@ -105,11 +111,18 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
         if (*o.foldSource != kNone)
             o.osc->m_dFoldThreshold = *o.foldAmount * source(*o.foldSource);
 
-    // The filter envelope into both slots, then the amplifier envelope.
-    m_pFilter1->m_dCutoffMod = m_envOut[1] * kCutoffModSemitones * m_FilterEnv1;
-    m_pFilter1->update();
-    m_pFilter2->m_dCutoffMod = m_envOut[1] * kCutoffModSemitones * m_FilterEnv2;
-    m_pFilter2->update();
+    // The filter envelope into both slots, then the amplifier envelope. A slot the routing
+    // leaves out is brought up to date in the frame it comes back, before it filters.
+    if (m_filterUsed[0])
+    {
+        m_pFilter1->m_dCutoffMod = m_envOut[1] * kCutoffModSemitones * m_FilterEnv1;
+        m_pFilter1->update();
+    }
+    if (m_filterUsed[1])
+    {
+        m_pFilter2->m_dCutoffMod = m_envOut[1] * kCutoffModSemitones * m_FilterEnv2;
+        m_pFilter2->update();
+    }
     m_pVoiceAmp->m_dEGMod = m_envOut[0] * m_ampEnvelopeIntensity;
     m_pVoiceAmp->update();
 
@@ -151,30 +164,39 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
     {
         const double threshold = m_clipThresholds[k];
         if (threshold < kUnclippedThreshold)
-            m_oscOut[k] =
-                clipNormalize(m_oscOut[k], m_distoM != kNone ? clipValue : threshold) * levels[k];
+        {
+            const double limit = m_distoM != kNone
+                                     ? std::max(m_Dismamount * source(m_distoM), kMinClipThreshold)
+                                     : threshold;
+            m_oscOut[k] = clipNormalize(m_oscOut[k], limit) * levels[k];
+        }
     }
 
-    // Pulse width and filter-1 modulation take effect from here on.
+    // Pulse width and filter modulation take effect from here on.
+    const double pwmInput =
+        m_PWMmamount > 0.0 ? 2.0 * m_PWMmamount * source(m_PWMmodsc) - 1.0 : 0.0;
     for (const auto& o : m_osc)
-        o.osc->m_dPwmInput = m_PWMmamount > 0.0 ? pwmValue : 0.0;
-    if (m_Filt1mamount > 0.0)
+        o.osc->m_dPwmInput = pwmInput;
+    if (m_Filt1mamount > 0.0 && m_filterUsed[0])
     {
-        m_pFilter1->m_dCutoffMod = filter1Value * kCutoffModSemitones;
+        m_pFilter1->m_dCutoffMod = m_Filt1mamount * source(m_FILT1modsc) * kCutoffModSemitones;
         m_pFilter1->update();
     }
-    if (m_Filt2mamount > 0.0)
+    if (m_Filt2mamount > 0.0 && m_filterUsed[1])
     {
-        m_pFilter2->m_dCutoffMod = filter2Value * kCutoffModSemitones;
+        m_pFilter2->m_dCutoffMod = m_Filt2mamount * source(m_FILT2modsc) * kCutoffModSemitones;
         m_pFilter2->update();
     }
 
-    m_filterIn[0] = m_filterIn[1] = 0.0;
-    for (int k = 0; k < kOscillatorCount; ++k)
+    // Only the inputs of the slots in use.
+    for (int slot = 0; slot < 2; ++slot)
     {
-        const double scaled = m_oscOut[k] * kFilterInputScale * m_velocity;
-        m_filterIn[0] += tableEntry(m_sendToFilter1, *m_osc[k].filterMix) * scaled;
-        m_filterIn[1] += tableEntry(m_sendToFilter2, *m_osc[k].filterMix) * scaled;
+        if (!m_filterUsed[slot])
+            continue;
+        double in = 0.0;
+        for (int k = 0; k < kOscillatorCount; ++k)
+            in += m_filterSends[slot][k] * (m_oscOut[k] * kFilterInputScale * m_velocity);
+        m_filterIn[slot] = in;
     }
 
     switch (m_SeriesParralell)
@@ -228,7 +250,7 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
     double levels[kOscillatorCount] = {std::max(m_Osc1lev, kMinOsc1Level), m_Osc2lev, m_Osc3lev};
     // The tempo holds for the block: the LFO rates follow it here, once.
     updateLfoSettings();
-    updateSourceUse();
+    updateVoicePlan();
     if (numFrames < 1 || !outputs || !outputs[0])
         return true;
     float* left = outputs[0];
