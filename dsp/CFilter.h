@@ -2,6 +2,9 @@
 
 #include "dsp/CInputMemo.h"
 
+#include <bit>
+#include <cstdint>
+
 // Common ground of every synth filter: the cutoff, resonance and saturation controls the
 // synth writes, the cutoff modulation in semitones, and the pre-warped integrator gain of
 // the bilinear transform that all the zero-delay-feedback models below share.
@@ -58,6 +61,18 @@ public:
     double m_dCutoff = 10000.0;
     double m_dQ = 0.707;
     double m_dCutoffMod = 0.0;
+
+    // Per sample: a new cutoff modulation rederives the coefficients, the same one costs a
+    // comparison. The owner calls update() after writing any other control, so the last
+    // derivation always saw them.
+    void modulateCutoff(double semitones)
+    {
+        if (std::bit_cast<uint64_t>(semitones) != std::bit_cast<uint64_t>(m_dCutoffMod))
+        {
+            m_dCutoffMod = semitones;
+            update();
+        }
+    }
 
 protected:
     // The model's coefficients from the controls; the base derives the cutoff.

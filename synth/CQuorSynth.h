@@ -135,6 +135,9 @@ public:
     double m_lfoOut[2] = {};
     bool m_lfoRead[2] = {true, true};
     bool m_filterUsed[2] = {true, true};
+    bool m_levelModulated[kOscillatorCount] = {};
+    bool m_oscModulated = true;       // any oscillator destination is modulated
+    bool m_oscUpdatedPerFrame = true; // pitch or pulse width follow a source per frame
     double m_filterSends[2][kOscillatorCount] = {};
     double m_envOut[2] = {};
     double m_oscOut[kOscillatorCount] = {};
@@ -185,7 +188,8 @@ private:
     void showPresetName();
     void renderVoice(double levels[kOscillatorCount]);
     // What the voice needs per frame, from the controls: which LFOs a destination reads,
-    // which filter slots the routing uses and each oscillator's send to them.
+    // which filter slots the routing uses and each oscillator's send to them, which
+    // oscillator destinations are modulated.
     void updateVoicePlan();
     double postClip(double v) const;
     int recordIndex() const;

@@ -64,11 +64,19 @@ void CQuorSynth::updateVoicePlan()
     const uint32_t r = m_SeriesParralell;
     m_filterUsed[0] = r == kF1 || r == kF2F1 || r == kF1F2 || r == kParallel;
     m_filterUsed[1] = r == kF2 || r == kF2F1 || r == kF1F2 || r == kParallel;
+    m_oscModulated = false;
     for (int k = 0; k < kOscillatorCount; ++k)
     {
-        m_filterSends[0][k] = tableEntry(m_sendToFilter1, *m_osc[k].filterMix);
-        m_filterSends[1][k] = tableEntry(m_sendToFilter2, *m_osc[k].filterMix);
+        const auto& o = m_osc[k];
+        m_filterSends[0][k] = tableEntry(m_sendToFilter1, *o.filterMix);
+        m_filterSends[1][k] = tableEntry(m_sendToFilter2, *o.filterMix);
+        m_levelModulated[k] = *o.levelSource != kNone;
+        m_oscModulated = m_oscModulated || m_levelModulated[k] || *o.foldSource != kNone ||
+                         (*o.pitchAmount > 0.0 && *o.pitchSource != kNone);
     }
+    m_oscUpdatedPerFrame =
+        m_PWMmodsc != kNone || m_PITmodsc != kNone || m_PITModsc2 != kNone || m_PITModsc3 != kNone;
+    m_oscModulated = m_oscModulated || m_oscUpdatedPerFrame;
 }
 
 void CQuorSynth::renderVoice(double levels[kOscillatorCount])
@@ -95,34 +103,30 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
 
     // A destination's value is worked out only where it is used; the sources hold still.
     double levelMod[kOscillatorCount] = {};
-    for (int k = 0; k < kOscillatorCount; ++k)
+    if (m_oscModulated)
     {
-        const auto& o = m_osc[k];
-        if (*o.levelSource != kNone)
-            levelMod[k] = *o.levelAmount * source(*o.levelSource);
-        if (*o.pitchAmount > 0.0 && *o.pitchSource != kNone)
-            o.osc->m_dPitchMod = *o.pitchAmount * source(*o.pitchSource);
-    }
-
-    if (m_PWMmodsc != kNone || m_PITmodsc != kNone || m_PITModsc2 != kNone || m_PITModsc3 != kNone)
+        for (int k = 0; k < kOscillatorCount; ++k)
+        {
+            const auto& o = m_osc[k];
+            if (m_levelModulated[k])
+                levelMod[k] = *o.levelAmount * source(*o.levelSource);
+            if (*o.pitchAmount > 0.0 && *o.pitchSource != kNone)
+                o.osc->m_dPitchMod = *o.pitchAmount * source(*o.pitchSource);
+        }
+        if (m_oscUpdatedPerFrame)
+            for (const auto& o : m_osc)
+                o.osc->update();
         for (const auto& o : m_osc)
-            o.osc->update();
-    for (const auto& o : m_osc)
-        if (*o.foldSource != kNone)
-            o.osc->m_dFoldThreshold = *o.foldAmount * source(*o.foldSource);
+            if (*o.foldSource != kNone)
+                o.osc->m_dFoldThreshold = *o.foldAmount * source(*o.foldSource);
+    }
 
     // The filter envelope into both slots, then the amplifier envelope. A slot the routing
     // leaves out is brought up to date in the frame it comes back, before it filters.
     if (m_filterUsed[0])
-    {
-        m_pFilter1->m_dCutoffMod = m_envOut[1] * kCutoffModSemitones * m_FilterEnv1;
-        m_pFilter1->update();
-    }
+        m_pFilter1->modulateCutoff(m_envOut[1] * kCutoffModSemitones * m_FilterEnv1);
     if (m_filterUsed[1])
-    {
-        m_pFilter2->m_dCutoffMod = m_envOut[1] * kCutoffModSemitones * m_FilterEnv2;
-        m_pFilter2->update();
-    }
+        m_pFilter2->modulateCutoff(m_envOut[1] * kCutoffModSemitones * m_FilterEnv2);
     m_pVoiceAmp->m_dEGMod = m_envOut[0] * m_ampEnvelopeIntensity;
     m_pVoiceAmp->update();
 
@@ -130,7 +134,7 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
     const auto levelled = [&](int k, double v)
     {
         v *= levels[k];
-        return *m_osc[k].levelSource != kNone ? v * levelMod[k] : v;
+        return m_levelModulated[k] ? v * levelMod[k] : v;
     };
     m_oscOut[0] = levelled(0, m_pOsc1->render(nullptr));
     const uint32_t fmSource[kOscillatorCount] = {0, m_OSC2FMFLOW, m_OSC3FMFLOW};
@@ -178,15 +182,9 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
     for (const auto& o : m_osc)
         o.osc->m_dPwmInput = pwmInput;
     if (m_Filt1mamount > 0.0 && m_filterUsed[0])
-    {
-        m_pFilter1->m_dCutoffMod = m_Filt1mamount * source(m_FILT1modsc) * kCutoffModSemitones;
-        m_pFilter1->update();
-    }
+        m_pFilter1->modulateCutoff(m_Filt1mamount * source(m_FILT1modsc) * kCutoffModSemitones);
     if (m_Filt2mamount > 0.0 && m_filterUsed[1])
-    {
-        m_pFilter2->m_dCutoffMod = m_Filt2mamount * source(m_FILT2modsc) * kCutoffModSemitones;
-        m_pFilter2->update();
-    }
+        m_pFilter2->modulateCutoff(m_Filt2mamount * source(m_FILT2modsc) * kCutoffModSemitones);
 
     // Only the inputs of the slots in use.
     for (int slot = 0; slot < 2; ++slot)
