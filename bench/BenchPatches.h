@@ -1,6 +1,7 @@
 #pragma once
 
-// Patches shared by the whole-synth benchmarks, so the direct and the VST 3 figures compare.
+// Patches shared by the whole-synth benchmarks, so the direct and the VST 3 figures compare,
+// and by the synth tests.
 #include "synth/CQuorSynth.h"
 #include "synth/QuorSynthControlTable.h"
 
@@ -13,7 +14,8 @@ inline void set(CQuorSynth& s, int id, double value)
 }
 
 // Three oscillators with FM, pitch and pulse-width modulation, routing P with a diode and a
-// ladder filter, saturation, delay on.
+// ladder filter, saturation, delay on. The synth's golden-output test renders it too: a change
+// here needs its reference rewritten (tests/data/golden/heavy.txt).
 inline void heavyPatch(CQuorSynth& s)
 {
     namespace Id = QuorControlId;
@@ -38,7 +40,7 @@ inline void heavyPatch(CQuorSynth& s)
     set(s, Id::m_delaymode, 0);
 }
 
-// A path that cannot exist keeps a benchmark away from the user's bank file.
+// A path that cannot exist keeps a benchmark or a test away from the user's bank file.
 constexpr const char* kNoBankFile = "/dev/null/banx.data";
 
 } // namespace korvane::bench
