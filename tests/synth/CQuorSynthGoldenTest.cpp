@@ -163,11 +163,18 @@ double normalizedOf(const QuorControlRow& row, double plain)
     return (plain - row.minValue) / (row.maxValue - row.minValue);
 }
 
-// How a patch write reaches the control: plain, or normalized past or through the smoother.
+// How a patch write reaches the control: plain, or normalized through or past the smoother.
+enum class WritePath
+{
+    Plain,
+    Normalized,
+    Immediate,
+};
+
 struct PatchWrite
 {
     uint32_t position;
-    int path; // 0 setPlain, 1 setNormalized, 2 setNormalized immediate
+    WritePath path;
     double value;
 };
 
@@ -178,16 +185,16 @@ std::vector<PatchWrite> randomPatch(Draw& draw, int index)
     {
         const QuorControlRow& row = quorControlRows()[p];
         const double plain = randomPlain(row, draw);
-        const int path = draw.integer(0, 2);
-        writes.push_back({p, path, path == 0 ? plain : normalizedOf(row, plain)});
+        const auto path = static_cast<WritePath>(draw.integer(0, 2));
+        writes.push_back({p, path, path == WritePath::Plain ? plain : normalizedOf(row, plain)});
     }
     // The delay both ways in every few cases: off, and on at wet 0.
     if (index % 4 == 0)
-        writes.push_back({position(Id::m_delaymode), 0, 1.0});
+        writes.push_back({position(Id::m_delaymode), WritePath::Plain, 1.0});
     if (index % 4 == 1)
     {
-        writes.push_back({position(Id::m_delaymode), 0, 0.0});
-        writes.push_back({position(Id::m_wetlevel), 0, 0.0});
+        writes.push_back({position(Id::m_delaymode), WritePath::Plain, 0.0});
+        writes.push_back({position(Id::m_wetlevel), WritePath::Plain, 0.0});
     }
     return writes;
 }
@@ -195,10 +202,11 @@ std::vector<PatchWrite> randomPatch(Draw& draw, int index)
 void apply(CQuorSynth& synth, const std::vector<PatchWrite>& writes)
 {
     for (const PatchWrite& w : writes)
-        if (w.path == 0)
+        if (w.path == WritePath::Plain)
             synth.setPlain(w.position, static_cast<float>(w.value));
         else
-            synth.setNormalized(w.position, w.path == 2, static_cast<float>(w.value));
+            synth.setNormalized(w.position, w.path == WritePath::Immediate,
+                                static_cast<float>(w.value));
 }
 
 // Random notes (rests, legato overlaps, a note-on on the previous note-off's frame), bends,
