@@ -1,6 +1,7 @@
 #pragma once
 
-// Patches shared by the whole-synth benchmarks, so the direct and the VST 3 figures compare.
+// Patches shared by the whole-synth benchmarks, so the direct and the VST 3 figures compare,
+// and by the synth tests.
 #include "synth/CQuorSynth.h"
 #include "synth/QuorSynthControlTable.h"
 
@@ -21,7 +22,8 @@ struct PatchSetting
 
 // Three oscillators with FM, pitch and pulse-width modulation, routing P with a diode and a
 // ladder filter, saturation, delay on. bench/frame-cost plays the same rows through
-// korvane-render (korvane_patch_settings prints them as --set options).
+// korvane-render (korvane_patch_settings prints them as --set options), and the synth's
+// golden-output test renders it: a change here needs tests/data/golden/heavy.txt rewritten.
 inline constexpr PatchSetting kHeavyPatch[] = {
     {QuorControlId::m_uOscWaveform, 4},     {QuorControlId::m_uOscWaveform2, 0},
     {QuorControlId::m_uOscWaveform3, 2},    {QuorControlId::m_OSC2FMFLOW, 1},
@@ -41,7 +43,7 @@ inline void heavyPatch(CQuorSynth& s)
         set(s, id, value);
 }
 
-// A path that cannot exist keeps a benchmark away from the user's bank file.
+// A path that cannot exist keeps a benchmark or a test away from the user's bank file.
 constexpr const char* kNoBankFile = "/dev/null/banx.data";
 
 } // namespace korvane::bench
