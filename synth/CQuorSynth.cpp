@@ -389,10 +389,6 @@ void CQuorSynth::copyChordTables(int controlId)
 
 bool CQuorSynth::onControlChanged(int controlId)
 {
-    // The two smoothed FM controls feed nothing: their glide must not rederive the synth at
-    // every step.
-    if (controlId == Id::m_FM2 || controlId == Id::m_FM3)
-        return true;
     copyChordTables(controlId);
     assignOscillatorNotes();
     updateSynthParameters();

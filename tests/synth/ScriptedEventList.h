@@ -32,6 +32,12 @@ public:
             fired = dispatch(m_events[m_next++].event) || fired;
         return fired;
     }
+    // Tells the synth where the next event waits, as the frame's list does, so the renders also
+    // check that skipping the frames in between loses nothing.
+    uint32_t nextEventFrame() override
+    {
+        return m_next < m_events.size() ? m_events[m_next].offset : kNoEventDue;
+    }
 
 private:
     struct Due

@@ -81,7 +81,7 @@ void renderOnThisThread(const ScriptedRenderSetup& setup, const std::vector<Scri
             {
             case Kind::Automation:
                 queues[e.number].add(offset, e.value);
-                synth.m_controlsByIndex[e.number]->updateQueue = &queues[e.number];
+                synth.attachUpdateQueue(e.number, &queues[e.number]);
                 break;
             case Kind::Normalized:
                 synth.setNormalized(e.number, false, static_cast<float>(e.value));
@@ -104,11 +104,9 @@ void renderOnThisThread(const ScriptedRenderSetup& setup, const std::vector<Scri
         result.blocks.push_back(summarise(start, left, right, frames));
 
         // A queue lives for one block, as the host's does.
-        for (uint32_t position = 0; position < synth.m_controlCount; ++position)
-        {
-            synth.m_controlsByIndex[position]->updateQueue = nullptr;
-            queues[position].clear();
-        }
+        synth.detachUpdateQueues();
+        for (auto& queue : queues)
+            queue.clear();
         const bool running = synth.m_pOsc1->m_bRunning;
         if (running && stopped)
             ++result.voiceRestarts;
