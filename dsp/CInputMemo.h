@@ -15,16 +15,10 @@ public:
     // True, and remembers the inputs, when they differ from the last ones or none are known.
     bool changed(const std::array<double, N>& inputs)
     {
-        std::array<uint64_t, N> bits;
-        bool same = m_known;
-        for (std::size_t k = 0; k < N; ++k)
-        {
-            bits[k] = std::bit_cast<uint64_t>(inputs[k]);
-            same &= bits[k] == m_bits[k];
-        }
-        if (same)
+        if (m_known && matches(inputs))
             return false;
-        m_bits = bits;
+        for (std::size_t k = 0; k < N; ++k)
+            m_bits[k] = std::bit_cast<uint64_t>(inputs[k]);
         m_known = true;
         return true;
     }
@@ -33,6 +27,14 @@ public:
     void forget() { m_known = false; }
 
 private:
+    bool matches(const std::array<double, N>& inputs) const
+    {
+        for (std::size_t k = 0; k < N; ++k)
+            if (std::bit_cast<uint64_t>(inputs[k]) != m_bits[k])
+                return false;
+        return true;
+    }
+
     std::array<uint64_t, N> m_bits{};
     bool m_known = false;
 };

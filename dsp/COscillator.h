@@ -2,6 +2,8 @@
 
 #include "dsp/CInputMemo.h"
 
+#include <algorithm>
+
 // Pitch, pulse-width and modulation state shared by the audio oscillators and the LFO. The
 // owner writes the control and modulation members, calls update after pitch-related changes
 // and render once per sample.
@@ -20,8 +22,19 @@ public:
     // Clears phase, triangle, hold and modulation state and reseeds the noise register;
     // frequency, controls and waveform stay.
     virtual void reset();
-    // Recomputes frequency, phase increment and pulse width from the controls.
-    virtual void update();
+    // Recomputes frequency, phase increment and pulse width from the controls. Per sample
+    // under modulation: the pow behind the frequency only runs when a pitch input moved.
+    void update()
+    {
+        if (m_pitchFrom.changed({m_dPitchMod, m_dPitchBend, static_cast<double>(m_nOctave),
+                                 static_cast<double>(m_nSemitones), static_cast<double>(m_nCents),
+                                 m_dBaseFreq, m_dFreqRatio, m_dSampleRate}))
+            derivePitch();
+        m_dPulseWidth = std::clamp(m_dPulseWidthControl + kPwmDepth_pct * m_dPwmInput,
+                                   kMinPulseWidth_pct, kMaxPulseWidth_pct);
+        if (m_uWaveform >= kFirstHeldShape && m_uWaveform <= kLastHeldShape)
+            m_uLfoMode = kFreeLfoMode;
+    }
 
     bool m_bRunning = false;
     double m_dBaseFreq = 440.0;
@@ -51,5 +64,17 @@ public:
     double m_dAmpModInput = 1.0;
 
 private:
+    static constexpr double kMinPulseWidth_pct = 2.0;
+    static constexpr double kMaxPulseWidth_pct = 98.0;
+    // A full-scale pulse width modulation input of +-1 moves the width by this many points.
+    static constexpr double kPwmDepth_pct = 48.0;
+    // LFO shapes that only make sense free-running (sample and hold), and the free mode.
+    static constexpr unsigned int kFirstHeldShape = 6;
+    static constexpr unsigned int kLastHeldShape = 7;
+    static constexpr unsigned int kFreeLfoMode = 2;
+
+    // m_dFrequency and m_dPhaseInc from the pitch inputs.
+    void derivePitch();
+
     CInputMemo<8> m_pitchFrom; // what m_dFrequency and m_dPhaseInc were derived from
 };

@@ -40,7 +40,12 @@ public:
     double m_dFoldThreshold = 0.5;
 
 private:
+    // A sawtooth value with its edge smoothed: the band-limited step residual near the wrap.
     double correctedSaw(double naive, double phase) const;
+    double edgeCorrectedSaw(double naive, double phase) const;
+    // Above an eighth of the sample rate the 4-sample kernel would overlap the next edge.
+    static constexpr double kWideKernelMaxFraction = 0.125;
+    static constexpr double kWideKernelPoints = 4.0;
     double triangle(bool wrapped, double phase);
     double square(double phase) const;
     double sineFold(double phase) const;
@@ -48,32 +53,16 @@ private:
 
 inline double CQBLimitedOscillator::correctedSaw(double naive, double phase) const
 {
-    // Above an eighth of the sample rate the 4-sample kernel would overlap the next edge.
-    constexpr double kWideKernelMaxFraction = 0.125;
-    constexpr double kWideKernelPoints = 4.0;
-    constexpr double kCentre = kResidualTableLength / 2 - 1;
-
+    // Most samples lie away from the edge, where the residual is 0: that test stays inline,
+    // the correction itself does not.
     const double d = std::fabs(m_dPhaseInc);
     if (m_dFrequency <= m_dSampleRate * kWideKernelMaxFraction)
     {
-        // Away from the edge the residual is 0: no table to fetch.
         const double span = kWideKernelPoints * d;
         if (!(phase > 1.0 - span) && !(phase < span))
             return naive + 0.0;
-        return naive + stepResidual(residualTableA(), false, false, kResidualTableLength, phase, d,
-                                    1.0, kWideKernelPoints);
     }
-    // A frequency written without update can leave the increment at 0: nothing to smooth.
-    if (!(d > 0.0))
-        return naive;
-    int index;
-    if (phase > 1.0 - d)
-        index = static_cast<int>(static_cast<float>(((phase - 1.0) / d + 1.0) * kCentre));
-    else if (phase < d)
-        index = static_cast<int>(static_cast<float>(phase / d * kCentre + kCentre + 1.0));
-    else
-        return naive;
-    return naive - residualTableB()[index];
+    return edgeCorrectedSaw(naive, phase);
 }
 
 inline double CQBLimitedOscillator::triangle(bool wrapped, double phase)
