@@ -187,13 +187,16 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
         m_pFilter2->modulateCutoff(m_Filt2mamount * source(m_FILT2modsc) * kCutoffModSemitones);
 
     // Only the inputs of the slots in use.
+    double scaled[kOscillatorCount];
+    for (int k = 0; k < kOscillatorCount; ++k)
+        scaled[k] = m_oscOut[k] * kFilterInputScale * m_velocity;
     for (int slot = 0; slot < 2; ++slot)
     {
         if (!m_filterUsed[slot])
             continue;
         double in = 0.0;
         for (int k = 0; k < kOscillatorCount; ++k)
-            in += m_filterSends[slot][k] * (m_oscOut[k] * kFilterInputScale * m_velocity);
+            in += m_filterSends[slot][k] * scaled[k];
         m_filterIn[slot] = in;
     }
 
