@@ -122,6 +122,12 @@ public:
         if (!m_queuedPositions.empty())
             applyQueuedAutomationNow();
     }
+    // Audio thread: whether a control may change inside the coming frames (an automation
+    // queue is attached or a smoother glides); otherwise controls change only between blocks.
+    bool controlsMoveWithinBlocks() const
+    {
+        return !m_queuedPositions.empty() || m_movingSmoothers != 0 || m_joystickX.smoothingEnabled;
+    }
     // Per frame, audio thread: one step of every smoother still moving. A smoother that
     // settled stays put until its control is written again.
     void advanceSmoothing()

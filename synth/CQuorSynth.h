@@ -192,6 +192,8 @@ private:
     // oscillator destinations are modulated.
     void updateVoicePlan();
     double postClip(double v) const;
+    // True when the delay is off or both its lines hold only +0.
+    bool delayHoldsNothing() const;
     int recordIndex() const;
     static ControlUpdate* appendUpdate(ControlUpdate** list, ControlUpdate* tail, int id,
                                        float value);

@@ -242,6 +242,12 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
     }
 }
 
+bool CQuorSynth::delayHoldsNothing() const
+{
+    return m_delaymode == kDelayOff ||
+           (m_stereoDelay.m_LeftDelay.silent() && m_stereoDelay.m_RightDelay.silent());
+}
+
 bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uint32_t numFrames)
 {
     // A preset the bank worker loaded replaces the controls before anything renders.
@@ -269,14 +275,11 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
         applyQueuedAutomation();
         advanceSmoothing();
 
-        if (m_pOsc1->m_bRunning)
-        {
-            renderVoice(levels);
-        }
-        else
-        {
+        const bool voiceStopped = !m_pOsc1->m_bRunning;
+        if (voiceStopped)
             m_ampOut[0] = m_ampOut[1] = 0.0;
-        }
+        else
+            renderVoice(levels);
 
         double outLeft = m_ampOut[0];
         double outRight = m_ampOut[1];
@@ -286,6 +289,17 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
         left[i] = static_cast<float>(outLeft * m_dVolume_dB);
         if (right)
             right[i] = static_cast<float>(m_dVolume_dB * outRight);
+
+        // A stopped voice into a delay that holds nothing leaves every state as it was: the
+        // frames up to the next event repeat this one, unless a control moves inside the block.
+        const uint32_t quietEnd = std::min(nextEvent, numFrames);
+        if (quietEnd > i + 1 && voiceStopped && delayHoldsNothing() && !controlsMoveWithinBlocks())
+        {
+            std::fill(left + i + 1, left + quietEnd, left[i]);
+            if (right)
+                std::fill(right + i + 1, right + quietEnd, right[i]);
+            i = quietEnd - 1;
+        }
     }
     return true;
 }
