@@ -23,16 +23,23 @@ public:
     void setDelay_ms(double ms);
 
     // The delayed sample, without writing or advancing.
-    double readDelay() const;
+    double readDelay() const { return readAt(m_pBuffer, m_nBufferSize, m_nReadIndex, m_fFraction); }
     // The same for a line that may be silent, where it is +0 without reading.
     double tap() const { return silent() ? 0.0 : readDelay(); }
     // Writes in at the write tap and advances both taps.
-    void write(double in);
+    void write(double in)
+    {
+        writeAt(m_pBuffer, m_nBufferSize, m_nReadIndex, m_nWriteIndex, m_nSilentWrites, in);
+    }
     // Reads the delayed sample into out, writes in, advances; always true.
     bool process(const double* in, double* out);
+    // A run of frames of a line with feedback: each frame reads the tap, writes the input plus
+    // feedback times the tap, and gives wet times the delayed sample plus the input. The taps
+    // stay in registers for the run. in and out may be the same array.
+    void feedbackRun(const double* in, double* out, uint32_t frames, double feedback, double wet);
     // True while every cell holds +0: the line has taken nothing else for a whole buffer.
     // Such a line is the same wherever its taps stand, so writing +0 into it is skipped.
-    bool silent() const { return m_pBuffer && m_nSilentWrites >= m_nBufferSize; }
+    bool silent() const { return silentAt(m_pBuffer, m_nBufferSize, m_nSilentWrites); }
 
     double* m_pBuffer = nullptr;
     double m_dDelay_ms = 0.0;
@@ -45,34 +52,42 @@ public:
 private:
     void computeDelaySamples();
 
+    static bool silentAt(const double* buffer, int size, int silentWrites)
+    {
+        return buffer && silentWrites >= size;
+    }
+    static double readAt(const double* buffer, int size, int read, float fraction);
+    static void writeAt(double* buffer, int size, int& read, int& write, int& silentWrites,
+                        double in);
+
     float m_fFraction = 0.0f; // the fractional part of m_dDelaySamples
     int m_nSilentWrites = 0;  // +0 writes in a row, up to the buffer size
 };
 
-inline double CDelayLine::readDelay() const
+inline double CDelayLine::readAt(const double* buffer, int size, int read, float fraction)
 {
-    if (!m_pBuffer)
+    if (!buffer)
         return 0.0;
-    const int previous = m_nReadIndex > 0 ? m_nReadIndex - 1 : m_nBufferSize - 1;
-    const float frac = m_fFraction;
-    const float value = (1.0f - frac) * static_cast<float>(m_pBuffer[m_nReadIndex]) +
-                        frac * static_cast<float>(m_pBuffer[previous]);
+    const int previous = read > 0 ? read - 1 : size - 1;
+    const float value = (1.0f - fraction) * static_cast<float>(buffer[read]) +
+                        fraction * static_cast<float>(buffer[previous]);
     return static_cast<double>(value);
 }
 
-inline void CDelayLine::write(double in)
+inline void CDelayLine::writeAt(double* buffer, int size, int& read, int& write, int& silentWrites,
+                                double in)
 {
-    if (!m_pBuffer)
+    if (!buffer)
         return;
     const bool zero = std::bit_cast<uint64_t>(in) == 0;
-    if (zero && m_nSilentWrites >= m_nBufferSize)
+    if (zero && silentWrites >= size)
         return;
-    m_pBuffer[m_nWriteIndex] = in;
-    if (++m_nWriteIndex >= m_nBufferSize)
-        m_nWriteIndex = 0;
-    if (++m_nReadIndex >= m_nBufferSize)
-        m_nReadIndex = 0;
-    m_nSilentWrites = zero ? m_nSilentWrites + 1 : 0;
+    buffer[write] = in;
+    if (++write >= size)
+        write = 0;
+    if (++read >= size)
+        read = 0;
+    silentWrites = zero ? silentWrites + 1 : 0;
 }
 
 inline bool CDelayLine::process(const double* in, double* out)
@@ -81,4 +96,29 @@ inline bool CDelayLine::process(const double* in, double* out)
     *out = m_dDelaySamples == 0.0 ? input : tap();
     write(input);
     return true;
+}
+
+inline void CDelayLine::feedbackRun(const double* in, double* out, uint32_t frames, double feedback,
+                                    double wet)
+{
+    double* const buffer = m_pBuffer;
+    const int size = m_nBufferSize;
+    const float fraction = m_fFraction;
+    const bool noDelay = m_dDelaySamples == 0.0;
+    int read = m_nReadIndex;
+    int write = m_nWriteIndex;
+    int silentWrites = m_nSilentWrites;
+    for (uint32_t i = 0; i < frames; ++i)
+    {
+        const double x = in[i];
+        const double tapped =
+            silentAt(buffer, size, silentWrites) ? 0.0 : readAt(buffer, size, read, fraction);
+        const double lineIn = x + feedback * tapped;
+        const double delayed = noDelay ? lineIn : tapped;
+        writeAt(buffer, size, read, write, silentWrites, lineIn);
+        out[i] = wet * delayed + x;
+    }
+    m_nReadIndex = read;
+    m_nWriteIndex = write;
+    m_nSilentWrites = silentWrites;
 }

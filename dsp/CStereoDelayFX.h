@@ -3,6 +3,8 @@
 #include "dsp/CDelayLine.h"
 #include "dsp/CInputMemo.h"
 
+#include <cstdint>
+
 // Stereo feedback delay: one interpolating line per channel, the right or left time scaled
 // by a ratio, and the delayed signal added at the wet level to the full dry signal.
 class CStereoDelayFX final
@@ -21,6 +23,9 @@ public:
 
     // One stereo frame; always true.
     bool process(const double* inL, const double* inR, double* outL, double* outR);
+    // A run of frames, each as process does it; an input and its output may be one array.
+    void processRun(const double* inL, const double* inR, double* outL, double* outR,
+                    uint32_t frames);
 
     CDelayLine m_LeftDelay;
     CDelayLine m_RightDelay;
@@ -38,18 +43,15 @@ private:
 inline bool CStereoDelayFX::process(const double* inL, const double* inR, double* outL,
                                     double* outR)
 {
-    // One read per line serves both the feedback and the wet signal: nothing is written
-    // between the two.
-    const double feedback = m_dFeedback_pct / 100.0;
-    const double tapL = m_LeftDelay.tap();
-    const double tapR = m_RightDelay.tap();
-    const double lineInL = *inL + feedback * tapL;
-    const double lineInR = *inR + feedback * tapR;
-    const double delayedL = m_LeftDelay.m_dDelaySamples == 0.0 ? lineInL : tapL;
-    const double delayedR = m_RightDelay.m_dDelaySamples == 0.0 ? lineInR : tapR;
-    m_LeftDelay.write(lineInL);
-    m_RightDelay.write(lineInR);
-    *outL = m_dWetMix * delayedL + *inL;
-    *outR = m_dWetMix * delayedR + *inR;
+    processRun(inL, inR, outL, outR, 1);
     return true;
+}
+
+inline void CStereoDelayFX::processRun(const double* inL, const double* inR, double* outL,
+                                       double* outR, uint32_t frames)
+{
+    // The lines do not feed each other: each runs on its own.
+    const double feedback = m_dFeedback_pct / 100.0;
+    m_LeftDelay.feedbackRun(inL, outL, frames, feedback, m_dWetMix);
+    m_RightDelay.feedbackRun(inR, outR, frames, feedback, m_dWetMix);
 }

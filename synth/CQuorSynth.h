@@ -144,6 +144,9 @@ public:
     double m_filterIn[2] = {};
     double m_routedOut = 0.0;
     double m_ampOut[2] = {};
+    // The voice's output for up to kChunkFrames frames, before the delay and the volume.
+    static constexpr uint32_t kChunkFrames = 256;
+    double m_voiceChunk[2][kChunkFrames] = {};
 
 private:
     // The per-oscillator controls, so the three oscillators run through one loop.

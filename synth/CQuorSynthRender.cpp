@@ -264,42 +264,56 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
     float* right = numChannels > 1 ? outputs[1] : nullptr;
     uint32_t nextEvent =
         m_pMidiEvents ? m_pMidiEvents->nextEventFrame() : IMidiEventList::kNoEventDue;
+    // The voice renders a chunk of frames, then the delay and the volume run over it. A control
+    // that moves inside the block (automation, a glide) may change them at any frame: then a
+    // chunk is one frame.
+    const uint32_t chunkFrames = controlsMoveWithinBlocks() ? 1 : kChunkFrames;
+    double* voiceLeft = m_voiceChunk[0];
+    double* voiceRight = m_voiceChunk[1];
 
-    for (uint32_t i = 0; i < numFrames; ++i)
+    for (uint32_t start = 0; start < numFrames;)
     {
-        if (i >= nextEvent)
+        // A stopped voice into a delay that holds nothing leaves every state as it was: the
+        // frames up to the next event repeat the first one.
+        const bool quiet =
+            chunkFrames > 1 && start < nextEvent && !m_pOsc1->m_bRunning && delayHoldsNothing();
+        const uint32_t frames = quiet ? 1 : std::min(numFrames - start, chunkFrames);
+        for (uint32_t n = 0; n < frames; ++n)
         {
-            m_pMidiEvents->fireMidiEvents(i);
-            nextEvent = m_pMidiEvents->nextEventFrame();
+            const uint32_t i = start + n;
+            if (i >= nextEvent)
+            {
+                m_pMidiEvents->fireMidiEvents(i);
+                nextEvent = m_pMidiEvents->nextEventFrame();
+            }
+            applyQueuedAutomation();
+            advanceSmoothing();
+            if (m_pOsc1->m_bRunning)
+                renderVoice(levels);
+            else
+                m_ampOut[0] = m_ampOut[1] = 0.0;
+            voiceLeft[n] = m_ampOut[0];
+            voiceRight[n] = m_ampOut[1];
         }
-        applyQueuedAutomation();
-        advanceSmoothing();
-
-        const bool voiceStopped = !m_pOsc1->m_bRunning;
-        if (voiceStopped)
-            m_ampOut[0] = m_ampOut[1] = 0.0;
-        else
-            renderVoice(levels);
-
-        double outLeft = m_ampOut[0];
-        double outRight = m_ampOut[1];
         // The delay's settings follow its controls at every change (updateSynthParameters).
         if (m_delaymode != kDelayOff)
-            m_stereoDelay.process(&m_ampOut[0], &m_ampOut[1], &outLeft, &outRight);
-        left[i] = static_cast<float>(outLeft * m_dVolume_dB);
+            m_stereoDelay.processRun(voiceLeft, voiceRight, voiceLeft, voiceRight, frames);
+        const double volume = m_dVolume_dB;
+        for (uint32_t n = 0; n < frames; ++n)
+            left[start + n] = static_cast<float>(voiceLeft[n] * volume);
         if (right)
-            right[i] = static_cast<float>(m_dVolume_dB * outRight);
+            for (uint32_t n = 0; n < frames; ++n)
+                right[start + n] = static_cast<float>(volume * voiceRight[n]);
 
-        // A stopped voice into a delay that holds nothing leaves every state as it was: the
-        // frames up to the next event repeat this one, unless a control moves inside the block.
-        const uint32_t quietEnd = std::min(nextEvent, numFrames);
-        if (quietEnd > i + 1 && voiceStopped && delayHoldsNothing() && !controlsMoveWithinBlocks())
+        uint32_t end = start + frames;
+        if (quiet)
         {
-            std::fill(left + i + 1, left + quietEnd, left[i]);
+            end = std::min(nextEvent, numFrames);
+            std::fill(left + start + 1, left + end, left[start]);
             if (right)
-                std::fill(right + i + 1, right + quietEnd, right[i]);
-            i = quietEnd - 1;
+                std::fill(right + start + 1, right + end, right[start]);
         }
+        start = end;
     }
     return true;
 }
