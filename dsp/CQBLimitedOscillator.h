@@ -115,7 +115,7 @@ inline double CQBLimitedOscillator::sineFold(double phase) const
     return s;
 }
 
-inline double CQBLimitedOscillator::render(double* pQuadOut)
+KORVANE_FORCE_INLINE double CQBLimitedOscillator::render(double* pQuadOut)
 {
     constexpr double kTanhOneAndHalf = 0.9051482536448664;
     constexpr double kBend = 1.5;

@@ -6,6 +6,16 @@
 // Small numeric pieces shared by the oscillators, the LFO, the filters and the synth's
 // signal path. All of it is allocation-free per-sample arithmetic.
 
+// For per-sample functions too large for the compiler to inline on its own, where the call
+// and the reloads of fields it forces cost more than the code.
+#if defined(__GNUC__) || defined(__clang__)
+#define KORVANE_FORCE_INLINE [[gnu::always_inline]] inline
+#elif defined(_MSC_VER)
+#define KORVANE_FORCE_INLINE __forceinline
+#else
+#define KORVANE_FORCE_INLINE inline
+#endif
+
 // Pitch offset in semitones to a frequency ratio; exactly 1 for 0 without calling pow.
 inline double semitonesToRatio(double semitones)
 {

@@ -195,6 +195,8 @@ private:
     // oscillator destinations are modulated.
     void updateVoicePlan();
     double postClip(double v) const;
+    double filter1Sample(double x);
+    double filter2Sample(double x);
     // True when the delay is off or both its lines hold only +0.
     bool delayHoldsNothing() const;
     int recordIndex() const;

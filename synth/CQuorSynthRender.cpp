@@ -79,7 +79,29 @@ void CQuorSynth::updateVoicePlan()
     m_oscModulated = m_oscModulated || m_oscUpdatedPerFrame;
 }
 
-void CQuorSynth::renderVoice(double levels[kOscillatorCount])
+// The slots' models called directly, so their per-sample code inlines; the slot pointers
+// only ever hold these objects.
+KORVANE_FORCE_INLINE double CQuorSynth::filter1Sample(double x)
+{
+    if (m_pFilter1 == &m_semFilter)
+        return m_semFilter.processSample(x);
+    if (m_pFilter1 == &m_moogFilterA)
+        return m_moogFilterA.processSample(x);
+    if (m_pFilter1 == &m_diodeFilter)
+        return m_diodeFilter.processSample(x);
+    if (m_pFilter1 == &m_k35Filter)
+        return m_k35Filter.processSample(x);
+    return m_pFilter1->processSample(x);
+}
+
+KORVANE_FORCE_INLINE double CQuorSynth::filter2Sample(double x)
+{
+    if (m_pFilter2 == &m_moogFilterB)
+        return m_moogFilterB.processSample(x);
+    return m_pFilter2->processSample(x);
+}
+
+KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount])
 {
     // An LFO no destination reads only moves on, so it is in step when one starts reading.
     CLFO* const lfos[2] = {m_pLFO1, m_pLFO2};
@@ -203,27 +225,27 @@ void CQuorSynth::renderVoice(double levels[kOscillatorCount])
     switch (m_SeriesParralell)
     {
     case kF1:
-        m_routedOut = postClip(m_pFilter1->processSample(m_filterIn[0] * m_F1lev));
+        m_routedOut = postClip(filter1Sample(m_filterIn[0] * m_F1lev));
         break;
     case kF2:
-        m_routedOut = m_pFilter2->processSample(m_filterIn[1] * m_F2lev);
+        m_routedOut = filter2Sample(m_filterIn[1] * m_F2lev);
         break;
     case kF2F1:
     {
-        const double a = m_pFilter2->processSample(m_filterIn[1] * m_F2lev);
-        m_routedOut = postClip(m_pFilter1->processSample(a * m_F1lev));
+        const double a = filter2Sample(m_filterIn[1] * m_F2lev);
+        m_routedOut = postClip(filter1Sample(a * m_F1lev));
         break;
     }
     case kF1F2:
     {
-        const double a = postClip(m_pFilter1->processSample(m_filterIn[0] * m_F1lev));
-        m_routedOut = m_pFilter2->processSample(a * m_F2lev);
+        const double a = postClip(filter1Sample(m_filterIn[0] * m_F1lev));
+        m_routedOut = filter2Sample(a * m_F2lev);
         break;
     }
     case kParallel:
     {
-        const double a = postClip(m_pFilter1->processSample(m_filterIn[0] * m_F1lev));
-        const double b = m_pFilter2->processSample(m_filterIn[1] * m_F2lev);
+        const double a = postClip(filter1Sample(m_filterIn[0] * m_F1lev));
+        const double b = filter2Sample(m_filterIn[1] * m_F2lev);
         m_routedOut = (a + b) * 0.5;
         break;
     }
