@@ -57,8 +57,13 @@ private:
         return buffer && silentWrites >= size;
     }
     static double readAt(const double* buffer, int size, int read, float fraction);
+    static double readFrom(const double* buffer, int size, int read, float fraction);
     static void writeAt(double* buffer, int size, int& read, int& write, int& silentWrites,
                         double in);
+    static void writeTo(double* buffer, int size, int& read, int& write, int& silentWrites,
+                        double in);
+    template <bool NoDelay>
+    void bufferedRun(const double* in, double* out, uint32_t frames, double feedback, double wet);
 
     float m_fFraction = 0.0f; // the fractional part of m_dDelaySamples
     int m_nSilentWrites = 0;  // +0 writes in a row, up to the buffer size
@@ -66,8 +71,11 @@ private:
 
 inline double CDelayLine::readAt(const double* buffer, int size, int read, float fraction)
 {
-    if (!buffer)
-        return 0.0;
+    return buffer ? readFrom(buffer, size, read, fraction) : 0.0;
+}
+
+inline double CDelayLine::readFrom(const double* buffer, int size, int read, float fraction)
+{
     const int previous = read > 0 ? read - 1 : size - 1;
     const float value = (1.0f - fraction) * static_cast<float>(buffer[read]) +
                         fraction * static_cast<float>(buffer[previous]);
@@ -77,8 +85,13 @@ inline double CDelayLine::readAt(const double* buffer, int size, int read, float
 inline void CDelayLine::writeAt(double* buffer, int size, int& read, int& write, int& silentWrites,
                                 double in)
 {
-    if (!buffer)
-        return;
+    if (buffer)
+        writeTo(buffer, size, read, write, silentWrites, in);
+}
+
+inline void CDelayLine::writeTo(double* buffer, int size, int& read, int& write, int& silentWrites,
+                                double in)
+{
     const bool zero = std::bit_cast<uint64_t>(in) == 0;
     if (zero && silentWrites >= size)
         return;
@@ -101,22 +114,40 @@ inline bool CDelayLine::process(const double* in, double* out)
 inline void CDelayLine::feedbackRun(const double* in, double* out, uint32_t frames, double feedback,
                                     double wet)
 {
+    // The loop is chosen once per run: with or without a buffer, with or without a delay.
+    if (!m_pBuffer)
+    {
+        for (uint32_t i = 0; i < frames; ++i)
+        {
+            const double x = in[i];
+            const double lineIn = x + feedback * 0.0;
+            out[i] = wet * (m_dDelaySamples == 0.0 ? lineIn : 0.0) + x;
+        }
+        return;
+    }
+    if (m_dDelaySamples == 0.0)
+        bufferedRun<true>(in, out, frames, feedback, wet);
+    else
+        bufferedRun<false>(in, out, frames, feedback, wet);
+}
+
+template <bool NoDelay>
+inline void CDelayLine::bufferedRun(const double* in, double* out, uint32_t frames, double feedback,
+                                    double wet)
+{
     double* const buffer = m_pBuffer;
     const int size = m_nBufferSize;
     const float fraction = m_fFraction;
-    const bool noDelay = m_dDelaySamples == 0.0;
     int read = m_nReadIndex;
     int write = m_nWriteIndex;
     int silentWrites = m_nSilentWrites;
     for (uint32_t i = 0; i < frames; ++i)
     {
         const double x = in[i];
-        const double tapped =
-            silentAt(buffer, size, silentWrites) ? 0.0 : readAt(buffer, size, read, fraction);
+        const double tapped = silentWrites >= size ? 0.0 : readFrom(buffer, size, read, fraction);
         const double lineIn = x + feedback * tapped;
-        const double delayed = noDelay ? lineIn : tapped;
-        writeAt(buffer, size, read, write, silentWrites, lineIn);
-        out[i] = wet * delayed + x;
+        writeTo(buffer, size, read, write, silentWrites, lineIn);
+        out[i] = wet * (NoDelay ? lineIn : tapped) + x;
     }
     m_nReadIndex = read;
     m_nWriteIndex = write;
