@@ -308,6 +308,19 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
                 m_pMidiEvents->fireMidiEvents(i);
                 nextEvent = m_pMidiEvents->nextEventFrame();
             }
+            if (chunkFrames > 1 && !m_pOsc1->m_bRunning)
+            {
+                // Only an event can start the voice: silence up to it, nothing else moves.
+                // (A list that cannot tell where its next event waits is asked every frame.)
+                const uint32_t until = nextEvent > i ? static_cast<uint32_t>(std::min<uint64_t>(
+                                                           frames, uint64_t{nextEvent} - start))
+                                                     : n + 1;
+                std::fill(voiceLeft + n, voiceLeft + until, 0.0);
+                std::fill(voiceRight + n, voiceRight + until, 0.0);
+                m_ampOut[0] = m_ampOut[1] = 0.0;
+                n = until - 1;
+                continue;
+            }
             applyQueuedAutomation();
             advanceSmoothing();
             if (m_pOsc1->m_bRunning)

@@ -487,6 +487,22 @@ TEST_P(CQuorSynthGoldenTest, OutputMatchesItsReferenceBitForBit)
                                 "not repeat (noise seed, state read before it is written?)");
 }
 
+// The synth skips the frames before an event its list says is next; a list that cannot say
+// must get the same output, asked every frame.
+TEST_P(CQuorSynthGoldenTest, SameOutputFromAnEventListAskedEveryFrame)
+{
+    const GoldenCase& c = GetParam();
+    GoldenScript script = scriptFor(c);
+    script.setup.eventsTellNextFrame = false;
+    const ScriptedRenderResult render = renderScripted(script.setup, script.events);
+    std::vector<BlockChecksum> reference;
+    const std::string path = std::string(KORVANE_GOLDEN_DIR) + "/" + c.name + ".txt";
+    const std::string error = korvane::test::readBlockChecksums(path, reference);
+    if (!error.empty())
+        GTEST_SKIP() << error;
+    EXPECT_EQ(firstDifference(reference, render, script.setup.sampleRate), "") << c.name;
+}
+
 std::string caseName(const ::testing::TestParamInfo<GoldenCase>& param)
 {
     return param.param.name;

@@ -13,7 +13,12 @@
 class ScriptedEventList final : public IMidiEventList
 {
 public:
-    explicit ScriptedEventList(CPlugIn& plugIn) : m_plugIn(plugIn) { m_events.reserve(64); }
+    // tellsNextFrame false: the list answers nextEventFrame as one that cannot tell (0).
+    ScriptedEventList(CPlugIn& plugIn, bool tellsNextFrame)
+        : m_plugIn(plugIn), m_tellsNextFrame(tellsNextFrame)
+    {
+        m_events.reserve(64);
+    }
 
     // Between blocks: offsets in time order.
     void clear()
@@ -36,6 +41,8 @@ public:
     // check that skipping the frames in between loses nothing.
     uint32_t nextEventFrame() override
     {
+        if (!m_tellsNextFrame)
+            return 0;
         return m_next < m_events.size() ? m_events[m_next].offset : kNoEventDue;
     }
 
@@ -71,6 +78,7 @@ private:
     }
 
     CPlugIn& m_plugIn;
+    bool m_tellsNextFrame;
     std::vector<Due> m_events;
     std::size_t m_next = 0;
 };

@@ -55,7 +55,7 @@ void renderOnThisThread(const ScriptedRenderSetup& setup, const std::vector<Scri
     if (setup.patch)
         setup.patch(synth);
 
-    ScriptedEventList eventList(synth);
+    ScriptedEventList eventList(synth, setup.eventsTellNextFrame);
     FrameworkMessage listMessage;
     listMessage.midiEvents = &eventList;
     synth.onFrameworkMessage(kMidiEventList, &listMessage);

@@ -20,6 +20,7 @@ struct ScriptedRenderSetup
     std::function<void(CQuorSynth&)> patch; // after preparation, before the first block
     std::vector<uint32_t> blockSizes;       // used in turn, over and over
     uint64_t frames = 0;
+    bool eventsTellNextFrame = true; // false: the synth must ask its event list every frame
 };
 
 struct RenderedBlock
