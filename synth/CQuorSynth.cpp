@@ -389,6 +389,24 @@ void CQuorSynth::copyChordTables(int controlId)
 
 bool CQuorSynth::onControlChanged(int controlId)
 {
+    // FM2 and FM3 glide, but nothing reads them: a step of theirs only repeats the full
+    // recompute, which it may skip once two ran with nothing changed.
+    if (controlId == Id::m_FM2 || controlId == Id::m_FM3)
+    {
+        if (m_renderedOscInputs.changed({m_pOsc1->m_dPwmInput, m_pOsc1->m_dFreqRatio,
+                                         m_pOsc1->m_dPitchMod, m_pOsc2->m_dPwmInput,
+                                         m_pOsc2->m_dFreqRatio, m_pOsc2->m_dPitchMod,
+                                         m_pOsc3->m_dPwmInput, m_pOsc3->m_dFreqRatio,
+                                         m_pOsc3->m_dPitchMod}))
+            m_unchangedUpdates = 0;
+        if (m_unchangedUpdates >= 2)
+            return true;
+        ++m_unchangedUpdates;
+    }
+    else
+    {
+        m_unchangedUpdates = 0;
+    }
     copyChordTables(controlId);
     assignOscillatorNotes();
     updateSynthParameters();

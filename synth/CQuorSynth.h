@@ -2,6 +2,7 @@
 
 #include "dsp/CAdsrEnvelope.h"
 #include "dsp/CDiodeLadderFilter.h"
+#include "dsp/CInputMemo.h"
 #include "dsp/CKThreeFiveFilter.h"
 #include "dsp/CLFO.h"
 #include "dsp/CMoogLadderFilter.h"
@@ -122,6 +123,13 @@ public:
     int m_chordIntervalsOsc2[kPitchClassCount] = {};
     int m_chordIntervalsOsc3[kPitchClassCount] = {};
     double m_filter1Aux = 0.0;
+    // Full recomputes in a row with nothing they read changed between them: no control, no
+    // event, no new block, and the oscillator inputs the voice writes as it renders (pulse
+    // width input, FM ratio, pitch modulation) as they were. Two apply whatever an earlier
+    // change left pending (the octave, the pulse width, a new filter model's saturation); a
+    // third would change nothing.
+    int m_unchangedUpdates = 0;
+    CInputMemo<3 * kOscillatorCount> m_renderedOscInputs;
 
     // Presets: the records, the file path and its usable flag live in the bank, shared by the
     // UI thread and the bank worker under the worker's lock. The name field is the editor's:

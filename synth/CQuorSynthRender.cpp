@@ -275,6 +275,8 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
     // A preset the bank worker loaded replaces the controls before anything renders.
     if (m_bankWorker.hasLoaded())
         takeLoadedRecords();
+    // The host may have changed anything between blocks (tempo, a loaded preset).
+    m_unchangedUpdates = 0;
     // Levels hold for the whole block; oscillator 1 never drops to 0 (its control's minimum).
     double levels[kOscillatorCount] = {std::max(m_Osc1lev, kMinOsc1Level), m_Osc2lev, m_Osc3lev};
     // The tempo holds for the block: the LFO rates follow it here, once.
@@ -306,6 +308,7 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
             if (i >= nextEvent)
             {
                 m_pMidiEvents->fireMidiEvents(i);
+                m_unchangedUpdates = 0;
                 nextEvent = m_pMidiEvents->nextEventFrame();
             }
             if (chunkFrames > 1 && !m_pOsc1->m_bRunning)

@@ -3,7 +3,8 @@
 // engine changes that must leave the output bit-identical, such as skipping work whose inputs
 // did not change. The cases: the default patch, the heavy benchmark patch, and random patches
 // over every control with notes, bends, the mod wheel, tempo changes and control changes
-// between blocks and inside them, in block sizes that vary from 1 to 2048 frames.
+// between blocks and inside them, in block sizes that vary from 1 to 2048 frames, and random
+// patches in which FM2 and FM3 glide all the time.
 //
 // The references come from the engine as it is. After a change that is meant to alter the
 // sound, and only then, rewrite them and commit the new files:
@@ -35,6 +36,7 @@ using korvane::test::BlockChecksum;
 
 constexpr uint64_t kRandomSeed = 20240611;
 constexpr int kRandomCaseCount = 20;
+constexpr int kGlidingCaseCount = 6;
 constexpr double kRandomSeconds = 1.2;
 constexpr int kSampleRates[] = {44100, 48000, 96000};
 constexpr uint32_t kBlockSizes[] = {1, 7, 64, 256, 333, 512, 1024, 2048};
@@ -284,6 +286,31 @@ void randomPerformance(Script& s, Draw& draw, double seconds)
     randomNote(0.88 * seconds, 0.08 * seconds);
 }
 
+// FM2 and FM3 kept gliding (nothing reads them, so the synth may skip the work their steps
+// trigger) while the oscillator inputs that the voice writes as it renders keep changing: FM
+// routing and ratios, pulse width and its modulation, pitch modulation, the octave.
+void glidingPerformance(Script& s, Draw& draw, double seconds)
+{
+    randomPerformance(s, draw, seconds);
+    const double changesEnd = 0.6 * seconds;
+    for (double t = 0.0; t < changesEnd; t += draw.real(0.005, 0.04))
+    {
+        const uint32_t p = position(draw.chance(0.5) ? Id::m_FM2 : Id::m_FM3);
+        const double value = draw.unit();
+        s.at(t, Kind::Automation, p, value);
+    }
+    const int moved[] = {Id::m_FM2RATIO,   Id::m_FM3RATIO, Id::m_OSC2FMFLOW, Id::m_OSC3FMFLOW,
+                         Id::m_PWMmamount, Id::m_PWMmodsc, Id::m_PWM1,       Id::m_PITmodsc,
+                         Id::m_Osc1Oct};
+    for (int k = 0; k < 4; ++k)
+        for (int id : moved)
+        {
+            const double when = draw.real(0.0, changesEnd);
+            const double value = draw.unit();
+            s.at(when, Kind::Automation, position(id), value);
+        }
+}
+
 std::vector<uint32_t> blockSchedule(Draw& draw)
 {
     std::vector<uint32_t> sizes;
@@ -297,6 +324,7 @@ enum class Patch
     Default,
     Heavy,
     Random,
+    Gliding,
 };
 
 struct GoldenCase
@@ -319,6 +347,12 @@ std::vector<GoldenCase> goldenCases()
         char name[16];
         std::snprintf(name, sizeof name, "random%02d", i);
         cases.push_back({name, Patch::Random, i});
+    }
+    for (int i = 0; i < kGlidingCaseCount; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "gliding%02d", i);
+        cases.push_back({name, Patch::Gliding, i});
     }
     return cases;
 }
@@ -363,16 +397,22 @@ GoldenScript scriptFor(const GoldenCase& c)
         break;
     }
     case Patch::Random:
+    case Patch::Gliding:
     {
         g.setup.sampleRate = kSampleRates[c.index % std::size(kSampleRates)];
         Script s(g.setup.sampleRate);
         g.setup.tempoBpm = draw.real(60.0, 200.0);
         g.setup.patch = [writes = randomPatch(draw, c.index)](CQuorSynth& synth)
         { apply(synth, writes); };
-        randomPerformance(s, draw, kRandomSeconds);
+        if (c.patch == Patch::Random)
+            randomPerformance(s, draw, kRandomSeconds);
+        else
+            glidingPerformance(s, draw, kRandomSeconds);
         g.setup.frames = s.frameAt(kRandomSeconds);
         g.events = s.events();
-        g.description = "random patch and performance " + std::to_string(c.index);
+        g.description = (c.patch == Patch::Random ? "random patch and performance "
+                                                  : "random patch, FM2 and FM3 gliding, ") +
+                        std::to_string(c.index);
         break;
     }
     }
