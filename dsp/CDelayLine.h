@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 // A circular delay line with a fractional delay read by linear interpolation between the
 // integer tap and the sample before it.
@@ -141,13 +143,45 @@ inline void CDelayLine::bufferedRun(const double* in, double* out, uint32_t fram
     int read = m_nReadIndex;
     int write = m_nWriteIndex;
     int silentWrites = m_nSilentWrites;
-    for (uint32_t i = 0; i < frames; ++i)
+    const auto frame = [&](double x, double tapped)
     {
-        const double x = in[i];
-        const double tapped = silentWrites >= size ? 0.0 : readFrom(buffer, size, read, fraction);
         const double lineIn = x + feedback * tapped;
-        writeTo(buffer, size, read, write, silentWrites, lineIn);
-        out[i] = wet * (NoDelay ? lineIn : tapped) + x;
+        return std::pair{lineIn, wet * (NoDelay ? lineIn : tapped) + x};
+    };
+    for (uint32_t i = 0; i < frames;)
+    {
+        // Up to the frame where a tap wraps, the indices just count up and every frame reads
+        // and writes. (A line that falls silent on the way reads and writes +0 there: the
+        // same as standing still.)
+        const uint32_t plain =
+            read == 0 || silentWrites >= size
+                ? 0
+                : std::min({frames - i, static_cast<uint32_t>(size - read),
+                            static_cast<uint32_t>(size - write)});
+        if (plain == 0)
+        {
+            const double x = in[i];
+            const double tapped =
+                silentWrites >= size ? 0.0 : readFrom(buffer, size, read, fraction);
+            const auto [lineIn, y] = frame(x, tapped);
+            writeTo(buffer, size, read, write, silentWrites, lineIn);
+            out[i++] = y;
+            continue;
+        }
+        const float keep = 1.0f - fraction;
+        for (uint32_t end = i + plain; i < end; ++i, ++read, ++write)
+        {
+            const float value = keep * static_cast<float>(buffer[read]) +
+                                fraction * static_cast<float>(buffer[read - 1]);
+            const auto [lineIn, y] = frame(in[i], static_cast<double>(value));
+            buffer[write] = lineIn;
+            silentWrites = std::bit_cast<uint64_t>(lineIn) == 0 ? silentWrites + 1 : 0;
+            out[i] = y;
+        }
+        if (read == size)
+            read = 0;
+        if (write == size)
+            write = 0;
     }
     m_nReadIndex = read;
     m_nWriteIndex = write;

@@ -476,6 +476,51 @@ TEST_F(CDelayLineTest, LineThatFellSilentAnswersLikeOneThatNeverDid)
         }
 }
 
+TEST_F(CDelayLineTest, FeedbackRunsOfAnyLengthMatchTheLineFrameByFrame)
+{
+    // A run keeps the taps in registers and steps them without wrap checks between the
+    // frames where one wraps or the line may fall silent. Runs of any length, across wraps
+    // and in and out of silence, must give what the line's own read and write give.
+    constexpr int kSize = 64;
+    constexpr uint32_t kRunLengths[] = {1, 3, 64, 65, 200, 7, 129, 2};
+    std::vector<double> input;
+    for (int burst = 0; burst < 4; ++burst)
+    {
+        const std::vector<double> sound = noise(37 + 50 * burst, 7u + burst);
+        input.insert(input.end(), sound.begin(), sound.end());
+        input.resize(input.size() + 20 + 90 * burst, 0.0); // the last gaps outlast the buffer
+    }
+    const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
+    for (double delay : {0.0, 10.0, 10.25, 63.5})
+        for (double feedback : {0.0, 0.5, 1.0})
+        {
+            SCOPED_TRACE(testing::Message() << "delay " << delay << ", feedback " << feedback);
+            constexpr double kWet = 0.7;
+            CDelayLine reference;
+            prepare(reference, kSize, delay);
+            prepareLine(kSize, delay);
+            std::vector<double> expected(input.size());
+            for (std::size_t n = 0; n < input.size(); ++n)
+            {
+                const double tapped = reference.tap();
+                const double lineIn = input[n] + feedback * tapped;
+                reference.write(lineIn);
+                expected[n] = kWet * (delay == 0.0 ? lineIn : tapped) + input[n];
+            }
+            std::vector<double> got(input.size());
+            for (std::size_t n = 0, k = 0; n < input.size(); ++k)
+            {
+                const auto frames = static_cast<uint32_t>(
+                    std::min<std::size_t>(kRunLengths[k % std::size(kRunLengths)], input.size() - n));
+                m_line.feedbackRun(&input[n], &got[n], frames, feedback, kWet);
+                n += frames;
+            }
+            for (std::size_t n = 0; n < input.size(); ++n)
+                ASSERT_EQ(bits(got[n]), bits(expected[n])) << "frame " << n;
+            EXPECT_EQ(m_line.silent(), reference.silent());
+        }
+}
+
 TEST_F(CDelayLineTest, ResetLeavesAFreshLine)
 {
     prepareLine(64, 12.5);
