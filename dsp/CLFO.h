@@ -4,6 +4,7 @@
 #include "dsp/SynthMath.h"
 
 #include <climits>
+#include <cstdint>
 #include <cmath>
 
 // Low-frequency modulation source: eight shapes read from the shared oscillator phase, with
@@ -39,14 +40,16 @@ public:
     void stop() override;
     // One value per sample; pQuadOut, if given, receives the shape a quarter cycle ahead.
     double render(double* pQuadOut) override;
-    // Moves on by one sample exactly as render does, without working out the value: for an
-    // LFO whose output nothing reads.
-    void skip();
+    // Moves on by frames samples exactly as render does, without working out the values: for
+    // an LFO whose output nothing reads.
+    void skip(uint32_t frames);
 
 private:
     // Wraps the phase and steps it; the phase to render is the one before the step. False
     // when a one-cycle LFO just ended.
     bool beginSample(double& phase);
+    // The same on a phase held elsewhere; false, and no step, when a one-cycle LFO ends.
+    static bool advance(double& phase, double inc, bool oneShot, double& rendered);
     bool holdsValue() const
     {
         return m_uWaveform == kRandomHold || m_uWaveform == kPseudoRandomHold;
@@ -112,29 +115,33 @@ inline double CLFO::sampleAndHold()
     return m_dHeldValue;
 }
 
-inline bool CLFO::beginSample(double& phase)
+inline bool CLFO::advance(double& phase, double inc, bool oneShot, double& rendered)
 {
-    const double inc = m_dPhaseInc;
     bool wrapped = false;
-    if (inc > 0.0 && m_dPhase >= 1.0)
+    if (inc > 0.0 && phase >= 1.0)
     {
-        m_dPhase -= 1.0;
+        phase -= 1.0;
         wrapped = true;
     }
-    else if (inc < 0.0 && m_dPhase <= 0.0)
+    else if (inc < 0.0 && phase <= 0.0)
     {
-        m_dPhase += 1.0;
+        phase += 1.0;
         wrapped = true;
     }
     // One cycle per note: the wrap ends it.
-    if (wrapped && m_uLfoMode == kShot)
-    {
-        m_bRunning = false;
+    if (wrapped && oneShot)
         return false;
-    }
-    phase = m_dPhase;
-    m_dPhase += inc;
+    rendered = phase;
+    phase += inc;
     return true;
+}
+
+inline bool CLFO::beginSample(double& phase)
+{
+    if (advance(m_dPhase, m_dPhaseInc, m_uLfoMode == kShot, phase))
+        return true;
+    m_bRunning = false;
+    return false;
 }
 
 inline double CLFO::render(double* pQuadOut)
@@ -162,10 +169,28 @@ inline double CLFO::render(double* pQuadOut)
     return value * gain;
 }
 
-inline void CLFO::skip()
+inline void CLFO::skip(uint32_t frames)
 {
+    if (!m_bRunning)
+        return;
     double phase = 0.0;
-    // The held shapes draw their values as they go: the draws must happen all the same.
-    if (m_bRunning && beginSample(phase) && holdsValue())
-        sampleAndHold();
+    if (holdsValue())
+    {
+        // The held shapes draw their values as they go: the draws must happen all the same.
+        for (uint32_t n = 0; n < frames && m_bRunning; ++n)
+            if (beginSample(phase))
+                sampleAndHold();
+        return;
+    }
+    // Only the phase moves: it stays in a register for the run.
+    double at = m_dPhase;
+    const double inc = m_dPhaseInc;
+    const bool oneShot = m_uLfoMode == kShot;
+    for (uint32_t n = 0; n < frames; ++n)
+        if (!advance(at, inc, oneShot, phase))
+        {
+            m_bRunning = false;
+            break;
+        }
+    m_dPhase = at;
 }

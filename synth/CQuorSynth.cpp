@@ -153,6 +153,8 @@ void CQuorSynth::setLfoBaseFrequencies()
 
 void CQuorSynth::updateLfoSettings()
 {
+    // Frames an LFO owes run at the rate and shape it had when it owed them.
+    catchUpLfos();
     m_tempoBpm = static_cast<float>(m_hostInfo.tempoBpm);
     m_pLFO1->m_uWaveform = m_uLFO1Waveform;
     m_pLFO1->m_dAmplitude = m_dLFO1Amplitude;
@@ -657,6 +659,7 @@ void CQuorSynth::applyLoadedRecord(int record, const CBankWorker::Record& bytes)
 {
     for (const auto& o : m_osc)
         o.osc->stop();
+    catchUpLfos();
     m_pLFO1->stop();
     m_pLFO2->stop();
     m_pAmpEnvelope->noteOff();

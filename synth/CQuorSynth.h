@@ -142,6 +142,11 @@ public:
     // Signal values kept between frames.
     double m_lfoOut[2] = {};
     bool m_lfoRead[2] = {true, true};
+    // An LFO nothing reads may be moved on in runs (m_lfoSkipLater) by the voice frames
+    // rendered since the last catch-up; the others step in every frame.
+    bool m_lfoSkipLater[2] = {};
+    bool m_lfoPerFrame[2] = {true, true};
+    uint32_t m_lfoFramesOwed = 0;
     bool m_filterUsed[2] = {true, true};
     bool m_levelModulated[kOscillatorCount] = {};
     bool m_oscModulated = true;       // any oscillator destination is modulated
@@ -202,6 +207,17 @@ private:
     // which filter slots the routing uses and each oscillator's send to them, which
     // oscillator destinations are modulated.
     void updateVoicePlan();
+    // Moves each LFO on by the frames it owes; before anything else touches them.
+    void catchUpLfos()
+    {
+        if (m_lfoFramesOwed == 0)
+            return;
+        if (m_lfoSkipLater[0])
+            m_pLFO1->skip(m_lfoFramesOwed);
+        if (m_lfoSkipLater[1])
+            m_pLFO2->skip(m_lfoFramesOwed);
+        m_lfoFramesOwed = 0;
+    }
     double postClip(double v) const;
     double filter1Sample(double x);
     double filter2Sample(double x);

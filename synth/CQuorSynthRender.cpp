@@ -61,6 +61,14 @@ void CQuorSynth::updateVoicePlan()
         m_lfoRead[0] = m_lfoRead[0] || s == kLfo1;
         m_lfoRead[1] = m_lfoRead[1] || s == kLfo2;
     }
+    // White noise comes from one generator for every user: an LFO that draws from it keeps
+    // its place among the draws and moves on frame by frame.
+    const CLFO* const lfos[2] = {m_pLFO1, m_pLFO2};
+    for (int k = 0; k < 2; ++k)
+    {
+        m_lfoSkipLater[k] = !m_lfoRead[k] && lfos[k]->m_uWaveform != CLFO::kRandomHold;
+        m_lfoPerFrame[k] = !m_lfoSkipLater[k];
+    }
     const uint32_t r = m_SeriesParralell;
     m_filterUsed[0] = r == kF1 || r == kF2F1 || r == kF1F2 || r == kParallel;
     m_filterUsed[1] = r == kF2 || r == kF2F1 || r == kF1F2 || r == kParallel;
@@ -103,15 +111,19 @@ KORVANE_FORCE_INLINE double CQuorSynth::filter2Sample(double x)
 
 KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount])
 {
-    // An LFO no destination reads only moves on, so it is in step when one starts reading.
+    // An LFO no destination reads only moves on, so it is in step when one starts reading;
+    // mostly it owes the frames until something else could touch it (catchUpLfos).
     CLFO* const lfos[2] = {m_pLFO1, m_pLFO2};
     for (int k = 0; k < 2; ++k)
     {
+        if (!m_lfoPerFrame[k])
+            continue;
         if (m_lfoRead[k])
             m_lfoOut[k] = lfos[k]->render(nullptr);
         else
-            lfos[k]->skip();
+            lfos[k]->skip(1);
     }
+    ++m_lfoFramesOwed;
     m_envOut[0] = m_pAmpEnvelope->render();
     m_envOut[1] = m_pFilterEnvelope->render();
 
@@ -259,6 +271,7 @@ KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount
     {
         for (const auto& o : m_osc)
             o.osc->stop();
+        catchUpLfos();
         m_pLFO1->stop();
         m_pLFO2->stop();
     }
@@ -307,6 +320,7 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
             const uint32_t i = start + n;
             if (i >= nextEvent)
             {
+                catchUpLfos(); // a note restarts them
                 m_pMidiEvents->fireMidiEvents(i);
                 m_unchangedUpdates = 0;
                 nextEvent = m_pMidiEvents->nextEventFrame();
@@ -333,6 +347,7 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
             voiceLeft[n] = m_ampOut[0];
             voiceRight[n] = m_ampOut[1];
         }
+        catchUpLfos();
         // The delay's settings follow its controls at every change (updateSynthParameters).
         if (m_delaymode != kDelayOff)
             m_stereoDelay.processRun(voiceLeft, voiceRight, voiceLeft, voiceRight, frames);

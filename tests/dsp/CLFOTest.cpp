@@ -484,6 +484,14 @@ TEST_P(CLFOSkip, SkippedSamplesLeaveItAsIfRendered)
         setUp(*lfo, c.shape, c.mode, c.rateHz);
         start(*lfo);
     }
+    const auto sameState = [&](int sample) -> testing::AssertionResult
+    {
+        if (skipped.m_dPhase != rendered.m_dPhase || skipped.m_bRunning != rendered.m_bRunning ||
+            skipped.m_nHoldCounter != rendered.m_nHoldCounter ||
+            skipped.m_uNoiseRegister != rendered.m_uNoiseRegister)
+            return testing::AssertionFailure() << "states differ after sample " << sample;
+        return testing::AssertionSuccess();
+    };
     int sample = 0;
     for (const Step& step : script)
     {
@@ -493,30 +501,30 @@ TEST_P(CLFOSkip, SkippedSamplesLeaveItAsIfRendered)
                 step.action == kStop ? lfo->stop() : start(*lfo);
             continue;
         }
+        if (step.action == kSkip)
+        {
+            // The whole run in one call, as the synth skips between events.
+            for (int n = 0; n < step.samples; ++n)
+                rendered.render(nullptr);
+            skipped.skip(static_cast<uint32_t>(step.samples));
+            sample += step.samples;
+            ASSERT_TRUE(sameState(sample));
+            continue;
+        }
         for (int n = 0; n < step.samples; ++n, ++sample)
         {
             double quad = 0.0;
             const double expected = rendered.render(&quad);
-            if (step.action == kSkip)
+            double skippedQuad = 0.0;
+            const double got = skipped.render(&skippedQuad);
+            // White noise is drawn from one shared generator: its values differ between the
+            // two, its draws fall on the same samples.
+            if (c.shape != CLFO::kRandomHold)
             {
-                skipped.skip();
+                ASSERT_EQ(got, expected) << "sample " << sample;
+                ASSERT_EQ(skippedQuad, quad) << "sample " << sample;
             }
-            else
-            {
-                double skippedQuad = 0.0;
-                const double got = skipped.render(&skippedQuad);
-                // White noise is drawn from one shared generator: its values differ between
-                // the two, its draws fall on the same samples.
-                if (c.shape != CLFO::kRandomHold)
-                {
-                    ASSERT_EQ(got, expected) << "sample " << sample;
-                    ASSERT_EQ(skippedQuad, quad) << "sample " << sample;
-                }
-            }
-            ASSERT_EQ(skipped.m_dPhase, rendered.m_dPhase) << "sample " << sample;
-            ASSERT_EQ(skipped.m_nHoldCounter, rendered.m_nHoldCounter) << "sample " << sample;
-            ASSERT_EQ(skipped.m_uNoiseRegister, rendered.m_uNoiseRegister) << "sample " << sample;
-            ASSERT_EQ(skipped.m_bRunning, rendered.m_bRunning) << "sample " << sample;
+            ASSERT_TRUE(sameState(sample));
         }
     }
     EXPECT_EQ(rendered.m_bRunning, c.mode != CLFO::kShot) << "the one cycle ended while skipped";

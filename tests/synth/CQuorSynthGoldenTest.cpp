@@ -4,7 +4,8 @@
 // did not change. The cases: the default patch, the heavy benchmark patch, and random patches
 // over every control with notes, bends, the mod wheel, tempo changes and control changes
 // between blocks and inside them, in block sizes that vary from 1 to 2048 frames, and random
-// patches in which FM2 and FM3 glide all the time.
+// patches in which FM2 and FM3 glide all the time, and LFOs that pitch modulation reads on
+// and off.
 //
 // The references come from the engine as it is. After a change that is meant to alter the
 // sound, and only then, rewrite them and commit the new files:
@@ -37,6 +38,7 @@ using korvane::test::BlockChecksum;
 constexpr uint64_t kRandomSeed = 20240611;
 constexpr int kRandomCaseCount = 20;
 constexpr int kGlidingCaseCount = 6;
+constexpr int kLfoRejoinCaseCount = 4;
 constexpr double kRandomSeconds = 1.2;
 constexpr int kSampleRates[] = {44100, 48000, 96000};
 constexpr uint32_t kBlockSizes[] = {1, 7, 64, 256, 333, 512, 1024, 2048};
@@ -311,6 +313,30 @@ void glidingPerformance(Script& s, Draw& draw, double seconds)
         }
 }
 
+// Held notes restarted inside blocks while the pitch modulation switches between blocks
+// from no source to either LFO and back: an LFO that nothing reads may be moved on later
+// than it runs, and must still be where it would be when it is read again.
+void lfoRejoinPerformance(Script& s, Draw& draw, double seconds)
+{
+    const double playEnd = 0.7 * seconds;
+    for (double t = 0.0; t < playEnd;)
+    {
+        const double length = std::min(draw.real(0.15, 0.4), playEnd - t);
+        const int pitch = draw.integer(36, 84);
+        s.note(t, length, pitch, 100);
+        t += length * draw.real(0.5, 1.0); // mostly legato: the restart lands mid-note
+    }
+    for (double t = 0.0; t < playEnd; t += draw.real(0.01, 0.08))
+    {
+        const int source = draw.integer(0, 2); // none, LFO 1, LFO 2
+        s.at(t, Kind::Plain, position(Id::m_PITmodsc), source);
+    }
+    // A short release, so the voice stops before the last note.
+    s.at(playEnd - 0.1, Kind::Plain, position(Id::m_dReleaseTime_mSec), 5.0);
+    const double last = 0.88 * seconds;
+    s.note(last, 0.05 * seconds, 60, 100);
+}
+
 std::vector<uint32_t> blockSchedule(Draw& draw)
 {
     std::vector<uint32_t> sizes;
@@ -325,6 +351,7 @@ enum class Patch
     Heavy,
     Random,
     Gliding,
+    LfoRejoin,
 };
 
 struct GoldenCase
@@ -353,6 +380,12 @@ std::vector<GoldenCase> goldenCases()
         char name[16];
         std::snprintf(name, sizeof name, "gliding%02d", i);
         cases.push_back({name, Patch::Gliding, i});
+    }
+    for (int i = 0; i < kLfoRejoinCaseCount; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "lforejoin%02d", i);
+        cases.push_back({name, Patch::LfoRejoin, i});
     }
     return cases;
 }
@@ -394,6 +427,31 @@ GoldenScript scriptFor(const GoldenCase& c)
         g.setup.frames = s.frameAt(kRiffSeconds);
         g.events = s.events();
         g.description = "the heavy benchmark patch playing a riff";
+        break;
+    }
+    case Patch::LfoRejoin:
+    {
+        // LFOs at nearly full depth on oscillator 1's pitch, the rest of the default patch.
+        g.setup.sampleRate = kSampleRates[c.index % std::size(kSampleRates)];
+        Script s(g.setup.sampleRate);
+        const int rate1 = draw.integer(0, 14); // note lengths at the script's tempo
+        const int rate2 = draw.integer(0, 14);
+        const int shape1 = draw.integer(0, 7);
+        const int shape2 = draw.integer(0, 7);
+        g.setup.patch = [=](CQuorSynth& synth)
+        {
+            synth.setPlain(position(Id::m_PITAmount1), 1.0f);
+            synth.setPlain(position(Id::m_dLFO1Rate), static_cast<float>(rate1));
+            synth.setPlain(position(Id::m_dLFO2Rate), static_cast<float>(rate2));
+            synth.setPlain(position(Id::m_uLFO1Waveform), static_cast<float>(shape1));
+            synth.setPlain(position(Id::m_uLFO2Waveform), static_cast<float>(shape2));
+            synth.setPlain(position(Id::m_dLFO1Amplitude), 0.9f);
+            synth.setPlain(position(Id::m_dLFO2Amplitude), 0.9f);
+        };
+        lfoRejoinPerformance(s, draw, kRandomSeconds);
+        g.setup.frames = s.frameAt(kRandomSeconds);
+        g.events = s.events();
+        g.description = "LFOs read and left unread by pitch modulation " + std::to_string(c.index);
         break;
     }
     case Patch::Random:
