@@ -16,7 +16,10 @@ void COscillator::setSampleRate(double sampleRate)
 {
     // A zero, negative or non-finite rate would make every increment infinite or NaN.
     if (std::isfinite(sampleRate) && sampleRate > 0.0)
+    {
         m_dSampleRate = sampleRate;
+        onPitchDerived();
+    }
 }
 
 void COscillator::reset()
@@ -41,4 +44,5 @@ void COscillator::derivePitch()
     m_dFrequency = std::clamp(m_dBaseFreq * m_dFreqRatio * semitonesToRatio(semitones),
                               -kMaxFrequency_Hz, kMaxFrequency_Hz);
     m_dPhaseInc = m_dFrequency / m_dSampleRate;
+    onPitchDerived();
 }

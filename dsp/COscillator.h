@@ -63,6 +63,11 @@ public:
     double m_dPwmInput = 0.0;
     double m_dAmpModInput = 1.0;
 
+protected:
+    // After m_dFrequency, m_dPhaseInc or m_dSampleRate changed: for what a model derives from
+    // them outside the per-sample path.
+    virtual void onPitchDerived() {}
+
 private:
     static constexpr double kMinPulseWidth_pct = 2.0;
     static constexpr double kMaxPulseWidth_pct = 98.0;

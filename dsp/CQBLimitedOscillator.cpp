@@ -19,6 +19,13 @@ void CQBLimitedOscillator::reset()
         m_dPhase = 0.5;
 }
 
+void CQBLimitedOscillator::onPitchDerived()
+{
+    m_bEdgeEverywhere = !(m_dFrequency <= m_dSampleRate * kWideKernelMaxFraction);
+    m_dEdgeSpan = kWideKernelPoints * std::fabs(m_dPhaseInc);
+    m_dEdgeFrom = 1.0 - m_dEdgeSpan;
+}
+
 double CQBLimitedOscillator::edgeCorrectedSaw(double naive, double phase) const
 {
     constexpr double kCentre = kResidualTableLength / 2 - 1;

@@ -29,6 +29,8 @@ public:
     };
     static constexpr unsigned int kWaveformCount = 10;
 
+    CQBLimitedOscillator() { onPitchDerived(); }
+
     void start() override;
     void stop() override;
     double render(double* pQuadOut) override;
@@ -39,6 +41,9 @@ public:
     double m_dTriangleLimit = 0.95;
     double m_dFoldThreshold = 0.5;
 
+protected:
+    void onPitchDerived() override;
+
 private:
     // A sawtooth value with its edge smoothed: the band-limited step residual near the wrap.
     double correctedSaw(double naive, double phase) const;
@@ -46,6 +51,11 @@ private:
     // Above an eighth of the sample rate the 4-sample kernel would overlap the next edge.
     static constexpr double kWideKernelMaxFraction = 0.125;
     static constexpr double kWideKernelPoints = 4.0;
+    // Where the residual may be non-zero, from the pitch: everywhere, or below m_dEdgeSpan
+    // and above m_dEdgeFrom.
+    bool m_bEdgeEverywhere = false;
+    double m_dEdgeSpan = 0.0;
+    double m_dEdgeFrom = 1.0;
     double triangle(bool wrapped, double phase);
     double square(double phase) const;
     double sineFold(double phase) const;
@@ -55,13 +65,8 @@ inline double CQBLimitedOscillator::correctedSaw(double naive, double phase) con
 {
     // Most samples lie away from the edge, where the residual is 0: that test stays inline,
     // the correction itself does not.
-    const double d = std::fabs(m_dPhaseInc);
-    if (m_dFrequency <= m_dSampleRate * kWideKernelMaxFraction)
-    {
-        const double span = kWideKernelPoints * d;
-        if (!(phase > 1.0 - span) && !(phase < span))
-            return naive + 0.0;
-    }
+    if (!m_bEdgeEverywhere && !(phase > m_dEdgeFrom) && !(phase < m_dEdgeSpan))
+        return naive + 0.0;
     return edgeCorrectedSaw(naive, phase);
 }
 
