@@ -338,8 +338,11 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
                 n = until - 1;
                 continue;
             }
-            applyQueuedAutomation();
-            advanceSmoothing();
+            if (chunkFrames == 1) // else no control moves in this block
+            {
+                applyQueuedAutomation();
+                advanceSmoothing();
+            }
             if (m_pOsc1->m_bRunning)
                 renderVoice(levels);
             else
