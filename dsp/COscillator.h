@@ -30,6 +30,11 @@ public:
                                  static_cast<double>(m_nSemitones), static_cast<double>(m_nCents),
                                  m_dBaseFreq, m_dFreqRatio, m_dSampleRate}))
             derivePitch();
+        updatePulseWidth();
+    }
+    // The rest of update, for an owner that knows no pitch input changed since the last one.
+    void updatePulseWidth()
+    {
         m_dPulseWidth = std::clamp(m_dPulseWidthControl + kPwmDepth_pct * m_dPwmInput,
                                    kMinPulseWidth_pct, kMaxPulseWidth_pct);
         if (m_uWaveform >= kFirstHeldShape && m_uWaveform <= kLastHeldShape)

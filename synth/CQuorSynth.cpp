@@ -409,6 +409,7 @@ bool CQuorSynth::onControlChanged(int controlId)
     {
         m_unchangedUpdates = 0;
     }
+    m_oscPitchSettled = false;
     copyChordTables(controlId);
     assignOscillatorNotes();
     updateSynthParameters();

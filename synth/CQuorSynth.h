@@ -151,6 +151,10 @@ public:
     bool m_levelModulated[kOscillatorCount] = {};
     bool m_oscModulated = true;       // any oscillator destination is modulated
     bool m_oscUpdatedPerFrame = true; // pitch or pulse width follow a source per frame
+    bool m_pitchModulated[kOscillatorCount] = {};
+    // No pitch input of an oscillator without pitch modulation changed since their last
+    // update: not since the block began, an event, a control change or a new FM ratio.
+    bool m_oscPitchSettled = false;
     double m_filterSends[2][kOscillatorCount] = {};
     double m_envOut[2] = {};
     double m_oscOut[kOscillatorCount] = {};
@@ -203,6 +207,12 @@ private:
     void copyChordTables(int controlId);
     void showPresetName();
     void renderVoice(double levels[kOscillatorCount]);
+    void setFreqRatio(CQBLimitedOscillator& osc, double ratio)
+    {
+        if (osc.m_dFreqRatio != ratio)
+            m_oscPitchSettled = false;
+        osc.m_dFreqRatio = ratio;
+    }
     // What the voice needs per frame, from the controls: which LFOs a destination reads,
     // which filter slots the routing uses and each oscillator's send to them, which
     // oscillator destinations are modulated.

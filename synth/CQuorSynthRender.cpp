@@ -76,11 +76,12 @@ void CQuorSynth::updateVoicePlan()
     for (int k = 0; k < kOscillatorCount; ++k)
     {
         const auto& o = m_osc[k];
+        m_pitchModulated[k] = *o.pitchAmount > 0.0 && *o.pitchSource != kNone;
         m_filterSends[0][k] = tableEntry(m_sendToFilter1, *o.filterMix);
         m_filterSends[1][k] = tableEntry(m_sendToFilter2, *o.filterMix);
         m_levelModulated[k] = *o.levelSource != kNone;
-        m_oscModulated = m_oscModulated || m_levelModulated[k] || *o.foldSource != kNone ||
-                         (*o.pitchAmount > 0.0 && *o.pitchSource != kNone);
+        m_oscModulated =
+            m_oscModulated || m_levelModulated[k] || *o.foldSource != kNone || m_pitchModulated[k];
     }
     m_oscUpdatedPerFrame =
         m_PWMmodsc != kNone || m_PITmodsc != kNone || m_PITModsc2 != kNone || m_PITModsc3 != kNone;
@@ -144,12 +145,19 @@ KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount
             const auto& o = m_osc[k];
             if (m_levelModulated[k])
                 levelMod[k] = *o.levelAmount * source(*o.levelSource);
-            if (*o.pitchAmount > 0.0 && *o.pitchSource != kNone)
+            if (m_pitchModulated[k])
                 o.osc->m_dPitchMod = *o.pitchAmount * source(*o.pitchSource);
         }
         if (m_oscUpdatedPerFrame)
-            for (const auto& o : m_osc)
-                o.osc->update();
+        {
+            // Pulse width modulation alone leaves a settled pitch as it is.
+            for (int k = 0; k < kOscillatorCount; ++k)
+                if (m_pitchModulated[k] || !m_oscPitchSettled)
+                    m_osc[k].osc->update();
+                else
+                    m_osc[k].osc->updatePulseWidth();
+            m_oscPitchSettled = true;
+        }
         for (const auto& o : m_osc)
             if (*o.foldSource != kNone)
                 o.osc->m_dFoldThreshold = *o.foldAmount * source(*o.foldSource);
@@ -178,7 +186,7 @@ KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount
         if (fmSource[k] != 0)
             continue;
         m_oscOut[k] = levelled(k, m_osc[k].osc->render(nullptr));
-        m_osc[k].osc->m_dFreqRatio = 1.0;
+        setFreqRatio(*m_osc[k].osc, 1.0);
         m_osc[k].osc->m_dPhaseModInput = 0.0;
     }
     for (int k = 1; k < kOscillatorCount; ++k)
@@ -187,7 +195,7 @@ KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount
         if (s == 0)
             continue;
         CQBLimitedOscillator& osc = *m_osc[k].osc;
-        osc.m_dFreqRatio = fmRatio[k];
+        setFreqRatio(osc, fmRatio[k]);
         if (s <= kOscillatorCount)
         {
             // A self-modulating oscillator renders an extra sample as its own modulator.
@@ -290,6 +298,7 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
         takeLoadedRecords();
     // The host may have changed anything between blocks (tempo, a loaded preset).
     m_unchangedUpdates = 0;
+    m_oscPitchSettled = false;
     // Levels hold for the whole block; oscillator 1 never drops to 0 (its control's minimum).
     double levels[kOscillatorCount] = {std::max(m_Osc1lev, kMinOsc1Level), m_Osc2lev, m_Osc3lev};
     // The tempo holds for the block: the LFO rates follow it here, once.
@@ -323,6 +332,7 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
                 catchUpLfos(); // a note restarts them
                 m_pMidiEvents->fireMidiEvents(i);
                 m_unchangedUpdates = 0;
+                m_oscPitchSettled = false;
                 nextEvent = m_pMidiEvents->nextEventFrame();
             }
             if (chunkFrames > 1 && !m_pOsc1->m_bRunning)

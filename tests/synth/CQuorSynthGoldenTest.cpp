@@ -4,8 +4,8 @@
 // did not change. The cases: the default patch, the heavy benchmark patch, and random patches
 // over every control with notes, bends, the mod wheel, tempo changes and control changes
 // between blocks and inside them, in block sizes that vary from 1 to 2048 frames, and random
-// patches in which FM2 and FM3 glide all the time, and LFOs that pitch modulation reads on
-// and off.
+// patches in which FM2 and FM3 glide all the time or the pulse width is modulated while
+// pitch settings change, and LFOs that pitch modulation reads on and off.
 //
 // The references come from the engine as it is. After a change that is meant to alter the
 // sound, and only then, rewrite them and commit the new files:
@@ -39,6 +39,7 @@ constexpr uint64_t kRandomSeed = 20240611;
 constexpr int kRandomCaseCount = 20;
 constexpr int kGlidingCaseCount = 6;
 constexpr int kLfoRejoinCaseCount = 4;
+constexpr int kPulseModulatedCaseCount = 6;
 constexpr double kRandomSeconds = 1.2;
 constexpr int kSampleRates[] = {44100, 48000, 96000};
 constexpr uint32_t kBlockSizes[] = {1, 7, 64, 256, 333, 512, 1024, 2048};
@@ -337,6 +338,30 @@ void lfoRejoinPerformance(Script& s, Draw& draw, double seconds)
     s.note(last, 0.05 * seconds, 60, 100);
 }
 
+// Pulse width modulated all the time, so the oscillators are brought up to date every frame,
+// while their pitch inputs change inside blocks: octave, semitones, cents, FM routing and
+// ratios, bends, new notes.
+void pulseModulatedPerformance(Script& s, Draw& draw, double seconds)
+{
+    randomPerformance(s, draw, seconds);
+    const double changesEnd = 0.6 * seconds;
+    const int moved[] = {Id::m_Osc1Oct,  Id::m_Osc1Oct,    Id::m_osc2sem,   Id::m_osc3sem,
+                         Id::m_cents2,   Id::m_cents3,     Id::m_FM2RATIO,  Id::m_FM3RATIO,
+                         Id::m_OSC2FMFLOW, Id::m_OSC3FMFLOW, Id::m_PITModsc2, Id::m_PITModsc3};
+    for (int k = 0; k < 5; ++k)
+        for (int id : moved)
+        {
+            const double when = draw.real(0.0, changesEnd);
+            const double value = draw.unit();
+            s.at(when, Kind::Automation, position(id), value);
+        }
+    for (double t = 0.0; t < changesEnd; t += draw.real(0.01, 0.06))
+    {
+        const int source = draw.integer(1, 6); // never none
+        s.at(t, Kind::Plain, position(Id::m_PWMmodsc), source);
+    }
+}
+
 std::vector<uint32_t> blockSchedule(Draw& draw)
 {
     std::vector<uint32_t> sizes;
@@ -352,6 +377,7 @@ enum class Patch
     Random,
     Gliding,
     LfoRejoin,
+    PulseModulated,
 };
 
 struct GoldenCase
@@ -380,6 +406,12 @@ std::vector<GoldenCase> goldenCases()
         char name[16];
         std::snprintf(name, sizeof name, "gliding%02d", i);
         cases.push_back({name, Patch::Gliding, i});
+    }
+    for (int i = 0; i < kPulseModulatedCaseCount; ++i)
+    {
+        char name[24];
+        std::snprintf(name, sizeof name, "pulsemodulated%02d", i);
+        cases.push_back({name, Patch::PulseModulated, i});
     }
     for (int i = 0; i < kLfoRejoinCaseCount; ++i)
     {
@@ -456,21 +488,28 @@ GoldenScript scriptFor(const GoldenCase& c)
     }
     case Patch::Random:
     case Patch::Gliding:
+    case Patch::PulseModulated:
     {
         g.setup.sampleRate = kSampleRates[c.index % std::size(kSampleRates)];
         Script s(g.setup.sampleRate);
         g.setup.tempoBpm = draw.real(60.0, 200.0);
-        g.setup.patch = [writes = randomPatch(draw, c.index)](CQuorSynth& synth)
-        { apply(synth, writes); };
+        std::vector<PatchWrite> writes = randomPatch(draw, c.index);
+        // Oscillator 1's pitch unmodulated: its octave then only moves with an update.
+        if (c.patch == Patch::PulseModulated)
+            writes.push_back({position(Id::m_PITAmount1), WritePath::Plain, 0.0});
+        g.setup.patch = [writes](CQuorSynth& synth) { apply(synth, writes); };
         if (c.patch == Patch::Random)
             randomPerformance(s, draw, kRandomSeconds);
-        else
+        else if (c.patch == Patch::Gliding)
             glidingPerformance(s, draw, kRandomSeconds);
+        else
+            pulseModulatedPerformance(s, draw, kRandomSeconds);
         g.setup.frames = s.frameAt(kRandomSeconds);
         g.events = s.events();
-        g.description = (c.patch == Patch::Random ? "random patch and performance "
-                                                  : "random patch, FM2 and FM3 gliding, ") +
-                        std::to_string(c.index);
+        const std::string kind = c.patch == Patch::Random    ? "random patch and performance "
+                                 : c.patch == Patch::Gliding ? "random patch, FM2 and FM3 gliding, "
+                                                             : "random patch, pulse width modulated, ";
+        g.description = kind + std::to_string(c.index);
         break;
     }
     }
