@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/vstgui/CColor.h"
+#include "platform/vstgui/CRect.h"
+
+#include <string_view>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+// Drawing on a cairo context in view coordinates (points). The context does not own the
+// cairo context; scaleFactor pixels make one point (2 on a high-density screen).
+namespace VSTGUI
+{
+class CBitmap;
+class CFontDesc;
+
+enum CDrawStyle
+{
+    kDrawStroked,
+    kDrawFilled,
+    kDrawFilledAndStroked,
+};
+
+enum CHoriTxtAlign
+{
+    kLeftText,
+    kCenterText,
+    kRightText,
+};
+
+class CDrawContext
+{
+public:
+    CDrawContext(cairo_t* cairo, double scaleFactor);
+    ~CDrawContext();
+    CDrawContext(const CDrawContext&) = delete;
+    CDrawContext& operator=(const CDrawContext&) = delete;
+
+    double getScaleFactor() const { return m_scaleFactor; }
+
+    // Saves and restores everything below: colours, line width, anti-aliasing, font, the
+    // origin and the clip.
+    void saveGlobalState();
+    void restoreGlobalState();
+    // Moves the origin: later coordinates are relative to the old origin plus delta.
+    void translate(const CPoint& delta);
+    // Drawing stays inside rect (in current coordinates) and inside any clip set before.
+    void setClipRect(const CRect& rect);
+    // The clip in current coordinates.
+    CRect getClipRect() const;
+
+    void setFrameColor(const CColor& colour);
+    void setFillColor(const CColor& colour);
+    void setFontColor(const CColor& colour);
+    void setLineWidth(CCoord width);
+    void setAntialias(bool on);
+    void setFont(const CFontDesc& font);
+
+    void drawLine(const CPoint& from, const CPoint& to);
+    void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked);
+    void drawRoundRect(const CRect& rect, CCoord radius, CDrawStyle style = kDrawStroked);
+    void drawPolygon(const std::vector<CPoint>& points, CDrawStyle style = kDrawStroked);
+    void drawEllipse(const CRect& rect, CDrawStyle style = kDrawStroked);
+    // UTF-8 text in the font and font colour, vertically centred in rect, clipped to it.
+    void drawString(std::string_view text, const CRect& rect, CHoriTxtAlign align = kCenterText);
+    CCoord getStringWidth(std::string_view text);
+    // The part of the bitmap from offset on, drawn into rect at the given opacity (0..1).
+    void drawBitmap(CBitmap& bitmap, const CRect& rect, const CPoint& offset = {},
+                    float alpha = 1.0f);
+
+    cairo_t* cairo() const { return m_cairo; }
+
+private:
+    struct State;
+    cairo_t* m_cairo;
+    double m_scaleFactor;
+    std::vector<State>* m_states; // the current state last
+};
+
+} // namespace VSTGUI
