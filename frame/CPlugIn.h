@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "frame/CControlHandoff.h"
 #include "frame/CControlSpec.h"
 #include "frame/CControlSpecList.h"
@@ -170,6 +172,10 @@ public:
     // Set by the plug-in on the audio thread when it wrote control variables itself (a preset
     // load), so the frame publishes them to the host side.
     bool m_controlsRewritten = false;
+    // Counts the state restores and program changes, raised by the frame on the UI thread
+    // before it posts their values: work a plug-in started for an older count (a preset load
+    // on its way) must not land over them.
+    std::atomic<uint32_t> m_restoreCount{0};
 
 protected:
     // The last step of buildControls: derives the count, the position index, the exchange

@@ -43,26 +43,28 @@ bool CBankWorker::postSave(int record, const Record& bytes)
     return true;
 }
 
-bool CBankWorker::postLoad(int record)
+bool CBankWorker::postLoad(int record, uint32_t restoreCount)
 {
     Request request;
     request.kind = Kind::load;
     request.record = record;
+    request.restoreCount = restoreCount;
     if (!m_requests.push(request))
         return false;
     m_posted.fetch_add(1, std::memory_order_release);
     return true;
 }
 
-bool CBankWorker::postLoaded(int record, const Record& bytes)
+bool CBankWorker::postLoaded(int record, const Record& bytes, uint32_t restoreCount)
 {
     Loaded loaded;
     loaded.record = record;
+    loaded.restoreCount = restoreCount;
     loaded.bytes = bytes;
     return m_loaded.push(loaded);
 }
 
-bool CBankWorker::takeLoaded(int& record, Record& bytes)
+bool CBankWorker::takeLoaded(int& record, Record& bytes, uint32_t& restoreCount)
 {
     if (m_loaded.empty())
         return false;
@@ -70,6 +72,7 @@ bool CBankWorker::takeLoaded(int& record, Record& bytes)
     if (!m_loaded.pop(loaded))
         return false;
     record = loaded.record;
+    restoreCount = loaded.restoreCount;
     bytes = loaded.bytes;
     return true;
 }
@@ -108,6 +111,7 @@ void CBankWorker::serve(const Request& request)
                 m_bank.readFile();
             Loaded loaded;
             loaded.record = request.record;
+            loaded.restoreCount = request.restoreCount;
             m_bank.copyRecordTo(request.record, loaded.bytes.data());
             // Full only when the audio thread stopped taking loads; the newest is dropped.
             m_loaded.push(loaded);

@@ -39,14 +39,15 @@ public:
     // UI thread, bank locked: mirrors the bank's usable flag for the audio thread.
     void publishUsable() { m_usable.store(m_bank.m_bankFileUsable, std::memory_order_release); }
     // UI thread, bank locked: hands a record the UI thread read to the audio thread as a load.
-    bool postLoaded(int record, const Record& bytes);
+    // Loads carry the plug-in's restore count of when they were asked for.
+    bool postLoaded(int record, const Record& bytes, uint32_t restoreCount);
 
     // Audio thread: never blocks. False when the queue is full and the request was dropped.
     bool postSave(int record, const Record& bytes);
-    bool postLoad(int record);
+    bool postLoad(int record, uint32_t restoreCount);
     // Audio thread: the oldest loaded record not yet taken, if any.
     bool hasLoaded() const { return !m_loaded.empty(); }
-    bool takeLoaded(int& record, Record& bytes);
+    bool takeLoaded(int& record, Record& bytes, uint32_t& restoreCount);
     // Any thread: the bank file can be used (the audio thread's view of it).
     bool usable() const { return m_usable.load(std::memory_order_acquire); }
     // Any thread: how many posted saves could not be written so far.
@@ -65,11 +66,13 @@ private:
     {
         Kind kind = Kind::save;
         int record = 0;
+        uint32_t restoreCount = 0;
         Record bytes{};
     };
     struct Loaded
     {
         int record = 0;
+        uint32_t restoreCount = 0;
         Record bytes{};
     };
 

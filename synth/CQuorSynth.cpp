@@ -653,7 +653,7 @@ void CQuorSynth::requestBankLoad()
         return;
     }
     if (m_bankWorker.usable())
-        m_bankWorker.postLoad(recordIndex());
+        m_bankWorker.postLoad(recordIndex(), m_restoreCount.load(std::memory_order_acquire));
 }
 
 void CQuorSynth::applyLoadedRecord(int record, const CBankWorker::Record& bytes)
@@ -681,8 +681,12 @@ void CQuorSynth::takeLoadedRecords()
 {
     int record = 0;
     CBankWorker::Record bytes;
-    while (m_bankWorker.takeLoaded(record, bytes))
-        applyLoadedRecord(record, bytes);
+    uint32_t askedAt = 0;
+    // A restore or program change since the load was asked for replaced the controls: the
+    // load is void.
+    while (m_bankWorker.takeLoaded(record, bytes, askedAt))
+        if (askedAt == m_restoreCount.load(std::memory_order_acquire))
+            applyLoadedRecord(record, bytes);
 }
 
 ControlUpdate* CQuorSynth::loadButton(ControlUpdate** list)
@@ -701,7 +705,7 @@ ControlUpdate* CQuorSynth::loadButton(ControlUpdate** list)
             tail = appendUpdate(list, tail, id, m_presetBank.storedValue(record, id));
         // While the audio thread renders, it silences the voice and copies the record itself.
         if (m_processingActive)
-            m_bankWorker.postLoaded(record, bytes);
+            m_bankWorker.postLoaded(record, bytes, m_restoreCount.load(std::memory_order_acquire));
     }
     if (!m_processingActive)
         applyLoadedRecord(record, bytes);

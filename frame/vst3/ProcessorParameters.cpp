@@ -283,6 +283,7 @@ void Processor::changeProgram(ParamValue value)
 {
     const int p = std::clamp(static_cast<int>(m_presetsParameter->toPlain(value)), 0,
                              kFactoryProgramCount - 1);
+    m_plugIn->m_restoreCount.fetch_add(1, std::memory_order_release);
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
     {
         const CControlSpec* d = m_plugIn->controlAt(i);

@@ -159,6 +159,7 @@ try
 {
     if (!m_plugIn || !state)
         return kResultFalse;
+    m_plugIn->m_restoreCount.fetch_add(1, std::memory_order_release);
     // The values go to the audio thread's next block; with nothing rendering they apply now.
     const bool complete = readStateStream(
         state, *m_plugIn, [&](uint32_t i, float value) { m_plugIn->postPlain(i, value); },

@@ -248,4 +248,31 @@ TEST(ProcessorStateTest, RestoringTheBankSelectorLoadsNoRecordOverTheState)
     EXPECT_FALSE(restored->m_restoringControls);
 }
 
+TEST(ProcessorStateTest, ABankLoadAskedForBeforeARestoreDoesNotLandOverIt)
+{
+    const auto position = [](int id) { return findQuorControlById(id)->position; };
+    ProcessorHost first;
+    auto* synth = static_cast<CQuorSynth*>(first.processor->plugIn());
+    synth->setPlain(position(QuorControlId::m_uOscWaveform), 7.0f);
+    synth->setPlain(position(QuorControlId::m_dVolume_dB), 0.5f);
+    const Bytes saved = first.state();
+
+    // Automation picks a bank: the worker reads a record for the audio thread to take. The
+    // host restores a project before the next block.
+    ProcessorHost second;
+    second.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
+    second.process(16);
+    restoredSynth(second).m_bankWorker.flush();
+    ASSERT_TRUE(restoredSynth(second).m_bankWorker.hasLoaded());
+    ASSERT_EQ(second.setState(saved), kResultOk);
+    second.process(16);
+    second.process(16);
+    const CQuorSynth& restored = restoredSynth(second);
+    EXPECT_EQ(restored.m_uOscWaveform, 7u);
+    EXPECT_EQ(restored.m_dVolume_dB, 0.5);
+    EXPECT_EQ(restored.hostPlain(position(QuorControlId::m_uOscWaveform)), 7.0f)
+        << "what the host reads back";
+    EXPECT_FALSE(restored.m_bankWorker.hasLoaded());
+}
+
 } // namespace
