@@ -3,10 +3,12 @@
 #include "platform/vstgui/CColor.h"
 #include "platform/vstgui/CRect.h"
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
 typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
 
 // Drawing on a cairo context in view coordinates (points). The context does not own the
 // cairo context; scaleFactor pixels make one point (2 on a high-density screen).
@@ -57,6 +59,21 @@ public:
     void setAntialias(bool on);
     void setFont(const CFontDesc& font);
 
+    CColor getFrameColor() const;
+    CColor getFillColor() const;
+    CColor getFontColor() const;
+    CCoord getLineWidth() const;
+    bool getAntialias() const;
+    const CFontDesc& getFont() const;
+    // The origin in the coordinates the context started with (the sum of the translations).
+    CPoint getOrigin() const;
+
+    // Pixel alignment (platform/vstgui/README.md): a line of an odd whole width lies half a
+    // point right of and below its coordinates, so a 1-point line is sharp at any whole
+    // scale; a horizontal or vertical one covers the points from `from` up to, not
+    // including, `to`, like the rectangle between them. The outline of a rectangle, rounded
+    // rectangle or ellipse lies inside its rect; a polygon's outline of odd width is shifted
+    // like a line.
     void drawLine(const CPoint& from, const CPoint& to);
     void drawRect(const CRect& rect, CDrawStyle style = kDrawStroked);
     void drawRoundRect(const CRect& rect, CCoord radius, CDrawStyle style = kDrawStroked);
@@ -76,6 +93,20 @@ private:
     cairo_t* m_cairo;
     double m_scaleFactor;
     std::vector<State>* m_states; // the current state last
+
+    struct Text;
+    std::unique_ptr<Text> m_text;
+
+    State& state();
+    const State& state() const;
+    bool strokes(CDrawStyle style) const;
+    void setSource(const CColor& colour);
+    void fillPath();
+    void strokePath();
+    void drawInsideShape(const CRect& rect, CDrawStyle style,
+                         void (*addPath)(cairo_t*, const CRect&, CCoord), CCoord radius);
+    PangoLayout* createLayout(std::string_view text);
+    CCoord capHeight();
 };
 
 } // namespace VSTGUI

@@ -1,0 +1,510 @@
+#include "platform/vstgui/CDrawContext.h"
+
+#include "platform/vstgui/CBitmap.h"
+#include "platform/vstgui/CFontDesc.h"
+
+#include <cairo.h>
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+
+namespace VSTGUI
+{
+
+// Everything saveGlobalState keeps. The clip is in the coordinates the context started with
+// (the origin of the first state); getClipRect moves it into the current ones.
+struct CDrawContext::State
+{
+    CColor frameColour = kBlackCColor;
+    CColor fillColour = kWhiteCColor;
+    CColor fontColour = kBlackCColor;
+    CCoord lineWidth = 1.0;
+    bool antialias = true;
+    CFontDesc font;
+    CPoint origin;
+    CRect clip;
+};
+
+// Pango's side: one context for every layout, set up so that text is laid out the same at
+// any scale factor, and the cap height of the last font that was centred.
+struct CDrawContext::Text
+{
+    PangoContext* pango = nullptr;
+    CFontDesc capHeightFont;
+    CCoord capHeight = -1.0;
+};
+
+namespace
+{
+// A stroke of an odd whole width has its edges between pixels (at any whole scale factor)
+// when its centre line lies half a point off the whole coordinates.
+bool wantsHalfPointShift(CCoord lineWidth)
+{
+    const double whole = std::round(lineWidth);
+    return lineWidth > 0.0 && whole == lineWidth && std::fmod(whole, 2.0) == 1.0;
+}
+
+class PangoLayoutRef
+{
+public:
+    explicit PangoLayoutRef(PangoLayout* layout) : m_layout(layout) {}
+    ~PangoLayoutRef() { g_object_unref(m_layout); }
+    PangoLayoutRef(const PangoLayoutRef&) = delete;
+    PangoLayoutRef& operator=(const PangoLayoutRef&) = delete;
+    PangoLayout* get() const { return m_layout; }
+
+private:
+    PangoLayout* m_layout;
+};
+} // namespace
+
+CDrawContext::CDrawContext(cairo_t* cairo, double scaleFactor)
+    : m_cairo(cairo), m_scaleFactor(scaleFactor > 0.0 ? scaleFactor : 1.0),
+      m_states(new std::vector<State>(1)), m_text(new Text)
+{
+    cairo_save(m_cairo);
+    cairo_scale(m_cairo, m_scaleFactor, m_scaleFactor);
+    cairo_set_line_cap(m_cairo, CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_join(m_cairo, CAIRO_LINE_JOIN_MITER);
+    cairo_set_fill_rule(m_cairo, CAIRO_FILL_RULE_WINDING);
+    cairo_new_path(m_cairo);
+    double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
+    cairo_clip_extents(m_cairo, &x1, &y1, &x2, &y2);
+    m_states->back().clip = CRect(x1, y1, x2, y2);
+
+    m_text->pango = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    // Unhinted metrics and unrounded glyph positions: a string is as wide in points at 2x as at
+    // 1x, and twice as wide at twice the size.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    pango_cairo_context_set_font_options(m_text->pango, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(m_text->pango, FALSE);
+}
+
+CDrawContext::~CDrawContext()
+{
+    while (m_states->size() > 1)
+        restoreGlobalState();
+    cairo_restore(m_cairo);
+    g_object_unref(m_text->pango);
+    delete m_states;
+}
+
+CDrawContext::State& CDrawContext::state()
+{
+    return m_states->back();
+}
+
+const CDrawContext::State& CDrawContext::state() const
+{
+    return m_states->back();
+}
+
+void CDrawContext::saveGlobalState()
+{
+    cairo_save(m_cairo);
+    m_states->push_back(m_states->back());
+}
+
+void CDrawContext::restoreGlobalState()
+{
+    if (m_states->size() < 2)
+        return;
+    m_states->pop_back();
+    cairo_restore(m_cairo);
+}
+
+void CDrawContext::translate(const CPoint& delta)
+{
+    cairo_translate(m_cairo, delta.x, delta.y);
+    state().origin.offset(delta);
+}
+
+void CDrawContext::setClipRect(const CRect& rect)
+{
+    CRect clip(rect);
+    clip.normalize();
+    cairo_new_path(m_cairo);
+    cairo_rectangle(m_cairo, clip.left, clip.top, clip.getWidth(), clip.getHeight());
+    cairo_set_antialias(m_cairo,
+                        state().antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    cairo_clip(m_cairo);
+    clip.offset(state().origin);
+    state().clip.bound(clip);
+}
+
+CRect CDrawContext::getClipRect() const
+{
+    CRect clip(state().clip);
+    return clip.offset(-state().origin.x, -state().origin.y);
+}
+
+void CDrawContext::setFrameColor(const CColor& colour)
+{
+    state().frameColour = colour;
+}
+void CDrawContext::setFillColor(const CColor& colour)
+{
+    state().fillColour = colour;
+}
+void CDrawContext::setFontColor(const CColor& colour)
+{
+    state().fontColour = colour;
+}
+void CDrawContext::setLineWidth(CCoord width)
+{
+    state().lineWidth = std::max(width, 0.0);
+}
+void CDrawContext::setAntialias(bool on)
+{
+    state().antialias = on;
+}
+void CDrawContext::setFont(const CFontDesc& font)
+{
+    state().font = font;
+}
+
+CColor CDrawContext::getFrameColor() const
+{
+    return state().frameColour;
+}
+CColor CDrawContext::getFillColor() const
+{
+    return state().fillColour;
+}
+CColor CDrawContext::getFontColor() const
+{
+    return state().fontColour;
+}
+CCoord CDrawContext::getLineWidth() const
+{
+    return state().lineWidth;
+}
+bool CDrawContext::getAntialias() const
+{
+    return state().antialias;
+}
+const CFontDesc& CDrawContext::getFont() const
+{
+    return state().font;
+}
+CPoint CDrawContext::getOrigin() const
+{
+    return state().origin;
+}
+
+void CDrawContext::setSource(const CColor& colour)
+{
+    cairo_set_source_rgba(m_cairo, colour.normRed(), colour.normGreen(), colour.normBlue(),
+                          colour.normAlpha());
+    cairo_set_antialias(m_cairo,
+                        state().antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+}
+
+void CDrawContext::fillPath()
+{
+    setSource(state().fillColour);
+    cairo_fill(m_cairo);
+}
+
+void CDrawContext::strokePath()
+{
+    setSource(state().frameColour);
+    cairo_set_line_width(m_cairo, state().lineWidth);
+    cairo_stroke(m_cairo);
+}
+
+bool CDrawContext::strokes(CDrawStyle style) const
+{
+    return style != kDrawFilled && state().lineWidth > 0.0;
+}
+
+void CDrawContext::drawLine(const CPoint& from, const CPoint& to)
+{
+    if (!strokes(kDrawStroked))
+        return;
+    CPoint a(from), b(to);
+    if (wantsHalfPointShift(state().lineWidth))
+    {
+        // Across the line only when it is horizontal or vertical, so that such a line covers
+        // exactly the points from `from` up to `to`, like the rectangle between them.
+        const bool horizontal = from.y == to.y;
+        const bool vertical = from.x == to.x && !horizontal;
+        const CPoint shift(horizontal ? 0.0 : 0.5, vertical ? 0.0 : 0.5);
+        a.offset(shift);
+        b.offset(shift);
+    }
+    cairo_new_path(m_cairo);
+    cairo_move_to(m_cairo, a.x, a.y);
+    cairo_line_to(m_cairo, b.x, b.y);
+    strokePath();
+}
+
+// The stroke of a rectangle, rounded rectangle or ellipse lies inside its rectangle: its path
+// runs half the line width inside. When the rectangle is too small for that, the stroke fills
+// it.
+void CDrawContext::drawInsideShape(const CRect& rect, CDrawStyle style,
+                                   void (*addPath)(cairo_t*, const CRect&, CCoord), CCoord radius)
+{
+    CRect shape(rect);
+    shape.normalize();
+    if (shape.isEmpty())
+        return;
+    if (style != kDrawStroked)
+    {
+        cairo_new_path(m_cairo);
+        addPath(m_cairo, shape, radius);
+        fillPath();
+    }
+    if (!strokes(style))
+        return;
+    const CCoord half = state().lineWidth / 2.0;
+    CRect inner(shape);
+    inner.inset(half, half);
+    cairo_new_path(m_cairo);
+    if (inner.isEmpty())
+    {
+        addPath(m_cairo, shape, radius);
+        setSource(state().frameColour);
+        cairo_fill(m_cairo);
+        return;
+    }
+    addPath(m_cairo, inner, std::max(radius - half, 0.0));
+    strokePath();
+}
+
+void CDrawContext::drawRect(const CRect& rect, CDrawStyle style)
+{
+    drawInsideShape(
+        rect, style,
+        [](cairo_t* cr, const CRect& r, CCoord)
+        { cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight()); },
+        0.0);
+}
+
+void CDrawContext::drawRoundRect(const CRect& rect, CCoord radius, CDrawStyle style)
+{
+    drawInsideShape(
+        rect, style,
+        [](cairo_t* cr, const CRect& r, CCoord wanted)
+        {
+            const CCoord rad = std::min({wanted, r.getWidth() / 2.0, r.getHeight() / 2.0});
+            if (!(rad > 0.0))
+            {
+                cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
+                return;
+            }
+            constexpr double quarter = std::numbers::pi / 2.0;
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, r.right - rad, r.top + rad, rad, -quarter, 0.0);
+            cairo_arc(cr, r.right - rad, r.bottom - rad, rad, 0.0, quarter);
+            cairo_arc(cr, r.left + rad, r.bottom - rad, rad, quarter, 2.0 * quarter);
+            cairo_arc(cr, r.left + rad, r.top + rad, rad, 2.0 * quarter, 3.0 * quarter);
+            cairo_close_path(cr);
+        },
+        radius);
+}
+
+void CDrawContext::drawEllipse(const CRect& rect, CDrawStyle style)
+{
+    drawInsideShape(
+        rect, style,
+        [](cairo_t* cr, const CRect& r, CCoord)
+        {
+            cairo_save(cr);
+            cairo_translate(cr, r.left + r.getWidth() / 2.0, r.top + r.getHeight() / 2.0);
+            cairo_scale(cr, r.getWidth() / 2.0, r.getHeight() / 2.0);
+            cairo_new_sub_path(cr);
+            cairo_arc(cr, 0.0, 0.0, 1.0, 0.0, 2.0 * std::numbers::pi);
+            cairo_close_path(cr);
+            // The path stays; the line width is not scaled with it.
+            cairo_restore(cr);
+        },
+        0.0);
+}
+
+void CDrawContext::drawPolygon(const std::vector<CPoint>& points, CDrawStyle style)
+{
+    if (points.size() < 2)
+        return;
+    auto addPath = [&](CCoord shift)
+    {
+        cairo_new_path(m_cairo);
+        cairo_move_to(m_cairo, points[0].x + shift, points[0].y + shift);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            cairo_line_to(m_cairo, points[i].x + shift, points[i].y + shift);
+        cairo_close_path(m_cairo);
+    };
+    if (style != kDrawStroked)
+    {
+        addPath(0.0);
+        fillPath();
+    }
+    if (strokes(style))
+    {
+        addPath(wantsHalfPointShift(state().lineWidth) ? 0.5 : 0.0);
+        strokePath();
+    }
+}
+
+// A layout of the text in the current font, for the current transformation.
+PangoLayout* CDrawContext::createLayout(std::string_view text)
+{
+    pango_cairo_update_context(m_cairo, m_text->pango);
+    PangoLayout* layout = pango_layout_new(m_text->pango);
+    const CFontDesc& font = state().font;
+    PangoFontDescription* description = font.createPangoFontDescription();
+    pango_layout_set_font_description(layout, description);
+    pango_font_description_free(description);
+    // Bytes that are not UTF-8 become U+FFFD instead of a warning from pango.
+    const auto length = static_cast<gssize>(text.size());
+    if (g_utf8_validate(text.data(), length, nullptr))
+        pango_layout_set_text(layout, text.data(), static_cast<int>(length));
+    else
+    {
+        gchar* valid = g_utf8_make_valid(text.data(), length);
+        pango_layout_set_text(layout, valid, -1);
+        g_free(valid);
+    }
+    if (font.isUnderlined() || font.isStruckThrough())
+    {
+        PangoAttrList* attributes = pango_attr_list_new();
+        if (font.isUnderlined())
+            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
+        if (font.isStruckThrough())
+            pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
+        pango_layout_set_attributes(layout, attributes);
+        pango_attr_list_unref(attributes);
+    }
+    return layout;
+}
+
+// The height of the capitals above the baseline, from the ink of an "H"; negative when the
+// font has none.
+CCoord CDrawContext::capHeight()
+{
+    if (m_text->capHeight >= 0.0 && m_text->capHeightFont == state().font)
+        return m_text->capHeight;
+    PangoLayoutRef layout(createLayout("H"));
+    PangoRectangle ink;
+    pango_layout_get_extents(layout.get(), &ink, nullptr);
+    const int baseline = pango_layout_get_baseline(layout.get());
+    m_text->capHeightFont = state().font;
+    m_text->capHeight = ink.height > 0 ? static_cast<CCoord>(baseline - ink.y) / PANGO_SCALE : -1.0;
+    return m_text->capHeight;
+}
+
+void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxtAlign align)
+{
+    CRect box(rect);
+    box.normalize();
+    if (text.empty() || box.isEmpty())
+        return;
+    PangoLayoutRef layout(createLayout(text));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    const CCoord width = static_cast<CCoord>(logical.width) / PANGO_SCALE;
+    const CCoord left = static_cast<CCoord>(logical.x) / PANGO_SCALE;
+    double x = box.left - left;
+    if (align == kCenterText)
+        x += (box.getWidth() - width) / 2.0;
+    else if (align == kRightText)
+        x = box.right - width - left;
+    // The capitals sit in the middle, as a reader expects of a label; without them the line's
+    // logical box does.
+    const CCoord layoutBaseline =
+        static_cast<CCoord>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
+    const CCoord caps = capHeight();
+    double baseline =
+        caps > 0.0
+            ? box.top + (box.getHeight() + caps) / 2.0
+            : box.top +
+                  (box.getHeight() - static_cast<CCoord>(logical.height) / PANGO_SCALE) / 2.0 +
+                  layoutBaseline;
+    // The baseline on a pixel boundary keeps horizontal strokes of the glyphs sharp.
+    double deviceX = x, deviceY = baseline;
+    cairo_user_to_device(m_cairo, &deviceX, &deviceY);
+    deviceY = std::round(deviceY);
+    cairo_device_to_user(m_cairo, &deviceX, &deviceY);
+    baseline = deviceY;
+
+    cairo_save(m_cairo);
+    cairo_new_path(m_cairo);
+    cairo_rectangle(m_cairo, box.left, box.top, box.getWidth(), box.getHeight());
+    cairo_clip(m_cairo);
+    setSource(state().fontColour);
+    cairo_move_to(m_cairo, x, baseline - layoutBaseline);
+    pango_cairo_show_layout(m_cairo, layout.get());
+    cairo_new_path(m_cairo);
+    cairo_restore(m_cairo);
+}
+
+CCoord CDrawContext::getStringWidth(std::string_view text)
+{
+    if (text.empty())
+        return 0.0;
+    PangoLayoutRef layout(createLayout(text));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return static_cast<CCoord>(logical.width) / PANGO_SCALE;
+}
+
+void CDrawContext::drawBitmap(CBitmap& bitmap, const CRect& rect, const CPoint& offset, float alpha)
+{
+    if (!bitmap.isLoaded() || !(alpha > 0.0f))
+        return;
+    CRect box(rect);
+    box.normalize();
+    // Where the bitmap's top left corner lands, and the part of the rectangle it covers.
+    const CPoint origin = box.getTopLeft() - offset;
+    CRect visible(origin, bitmap.getSize());
+    visible.bound(box);
+    if (visible.isEmpty())
+        return;
+
+    const bool use2x = m_scaleFactor > 1.0 && bitmap.hasHighResolution();
+    cairo_surface_t* image = use2x ? bitmap.getSurface2x() : bitmap.getSurface();
+    const double pixelsPerPoint = use2x ? 2.0 : 1.0;
+    // Only the visible part of the picture is the source, padded at its edges: scaling filters
+    // then never blend in pixels from outside it (the neighbouring frame of a strip).
+    const int imageWidth = cairo_image_surface_get_width(image);
+    const int imageHeight = cairo_image_surface_get_height(image);
+    auto pixel = [&](CCoord points, bool up, int limit)
+    {
+        const double p = points * pixelsPerPoint;
+        const double rounded = up ? std::ceil(p - 1e-9) : std::floor(p + 1e-9);
+        return std::clamp(static_cast<int>(rounded), 0, limit);
+    };
+    const int x0 = pixel(visible.left - origin.x, false, imageWidth);
+    const int y0 = pixel(visible.top - origin.y, false, imageHeight);
+    const int x1 = pixel(visible.right - origin.x, true, imageWidth);
+    const int y1 = pixel(visible.bottom - origin.y, true, imageHeight);
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    cairo_surface_t* part = cairo_surface_create_for_rectangle(image, x0, y0, x1 - x0, y1 - y0);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(part);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    // From user space (points) to the part's pixels.
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, pixelsPerPoint, 0.0, 0.0, pixelsPerPoint,
+                      -(pixelsPerPoint * origin.x + x0), -(pixelsPerPoint * origin.y + y0));
+    cairo_pattern_set_matrix(pattern, &matrix);
+
+    cairo_save(m_cairo);
+    cairo_new_path(m_cairo);
+    cairo_rectangle(m_cairo, visible.left, visible.top, visible.getWidth(), visible.getHeight());
+    cairo_clip(m_cairo);
+    cairo_set_source(m_cairo, pattern);
+    cairo_paint_with_alpha(m_cairo, std::min(alpha, 1.0f));
+    cairo_restore(m_cairo);
+    cairo_pattern_destroy(pattern);
+    cairo_surface_destroy(part);
+}
+
+} // namespace VSTGUI
