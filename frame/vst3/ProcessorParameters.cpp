@@ -215,14 +215,24 @@ void Processor::noteHostEdit(ParamID tag, ParamValue value)
         m_bypass.store(value != 0.0, std::memory_order_relaxed);
         return;
     }
-    if (!m_plugIn->m_processingActive)
-        return;
+    // With nothing rendering, no block may ever carry it (a host that only edits and saves):
+    // the UI thread owns the controls and applies it at once, as a restored value (no file
+    // work a button would start).
+    const bool now = !m_plugIn->m_processingActive;
     if (tag == kJoystickXId || tag == kJoystickYId)
-        m_plugIn->postHostJoystickEdit(tag == kJoystickXId ? 0 : 1,
-                                       static_cast<float>(2.0 * value - 1.0));
+    {
+        const int axis = tag == kJoystickXId ? 0 : 1;
+        const auto v = static_cast<float>(2.0 * value - 1.0);
+        now ? m_plugIn->postJoystickAxis(axis, v) : m_plugIn->postHostJoystickEdit(axis, v);
+    }
     else if (const CControlSpec* d =
                  tag < m_plugIn->m_controlCount ? m_plugIn->controlAt(tag) : nullptr)
-        m_plugIn->postHostEdit(tag, hostToLinear(*d, value));
+    {
+        const float linear = hostToLinear(*d, value);
+        now ? m_plugIn->postNormalized(tag, linear) : m_plugIn->postHostEdit(tag, linear);
+    }
+    if (now)
+        m_plugIn->applyPostedControls();
 }
 
 tresult PLUGIN_API Processor::getParamStringByValue(ParamID tag, ParamValue valueNormalized,

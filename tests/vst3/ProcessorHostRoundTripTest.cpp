@@ -21,15 +21,16 @@ using korvane::test::ProcessorHost;
 constexpr int32 kNotListed =
     ParameterInfo::kIsHidden | ParameterInfo::kIsReadOnly | ParameterInfo::kIsProgramChange;
 
-// Sets every listed parameter to a random value, as the host's automation would, and returns
-// what the host then reads back.
+// Sets every listed parameter to a random value, as the host's automation would (and, while it
+// processes, sends it through a block), and returns what the host then reads back.
 struct Listed
 {
     double value = 0.0;
     int32 steps = 0;
 };
 
-std::map<ParamID, Listed> setEveryListedParameter(ProcessorHost& host, std::mt19937& random)
+std::map<ParamID, Listed> setEveryListedParameter(ProcessorHost& host, std::mt19937& random,
+                                                  bool processing)
 {
     // Pressing save or choosing a bank would make the synth change its own controls.
     const ParamID fileButtons[] = {findQuorControlById(QuorControlId::m_savePR)->position,
@@ -43,7 +44,8 @@ std::map<ParamID, Listed> setEveryListedParameter(ProcessorHost& host, std::mt19
             continue;
         const double v = std::uniform_real_distribution<double>(0.0, 1.0)(random);
         host.processor->setParamNormalized(info.id, v);
-        host.changes.add(info.id, {{0, v}});
+        if (processing)
+            host.changes.add(info.id, {{0, v}});
         // Whole-number controls are continuous to the host, yet hold whole numbers only.
         const auto rows = quorControlRows();
         const bool whole = info.id < rows.size() && rows[info.id].type == dataInt;
@@ -51,43 +53,60 @@ std::map<ParamID, Listed> setEveryListedParameter(ProcessorHost& host, std::mt19
             whole ? static_cast<int32>(rows[info.id].maxValue - rows[info.id].minValue)
                   : info.stepCount;
     }
-    host.process(32);
+    if (processing)
+        host.process(32);
     for (auto& [id, listed] : set)
         listed.value = host.processor->getParamNormalized(id);
     return set;
 }
 
+// One round: a state saved, every parameter changed, the state restored.
+void restoresEveryListedParameter(ProcessorHost& host, std::mt19937& random, bool processing)
+{
+    const auto saved = setEveryListedParameter(host, random, processing);
+    const auto state = host.state();
+    setEveryListedParameter(host, random, processing);
+
+    ASSERT_EQ(host.setState(state), kResultOk);
+    ASSERT_EQ(host.setState(state, true), kResultOk);
+    for (const auto& [id, listed] : saved)
+    {
+        const double restored = host.processor->getParamNormalized(id);
+        // A list or whole-number parameter comes back as the entry it stood on; the others
+        // within the single precision and the fast taper of the stored plain value.
+        if (id == 2056) // bypass: any value but 0 is on
+            EXPECT_EQ(restored != 0.0, listed.value != 0.0);
+        else if (listed.steps > 0)
+            EXPECT_EQ(std::lround(restored * listed.steps), std::lround(listed.value * listed.steps))
+                << "parameter " << id;
+        else
+            EXPECT_NEAR(restored, listed.value, 1e-4) << "parameter " << id;
+    }
+    EXPECT_EQ(host.state(), state) << "the state reads back at once";
+    if (!processing)
+        return;
+    host.process(32);
+    EXPECT_EQ(host.state(), state) << "and after the audio thread took it";
+}
+
 TEST(ProcessorHostRoundTripTest, EveryListedParameterComesBackFromTheSavedState)
 {
-    ProcessorHost host;
-    const PrivateBank bank(*static_cast<CQuorSynth*>(host.processor->plugIn()));
-    std::mt19937 random(17);
-    for (int round = 0; round < 4; ++round)
+    // Also for a host that edits and saves without processing: no block brings the edits.
+    for (bool processing : {true, false})
     {
-        SCOPED_TRACE(round);
-        const auto saved = setEveryListedParameter(host, random);
-        const auto state = host.state();
-        setEveryListedParameter(host, random);
-
-        ASSERT_EQ(host.setState(state), kResultOk);
-        ASSERT_EQ(host.setState(state, true), kResultOk);
-        for (const auto& [id, listed] : saved)
+        SCOPED_TRACE(processing ? "processing" : "not processing");
+        ProcessorHost host;
+        const PrivateBank bank(*static_cast<CQuorSynth*>(host.processor->plugIn()));
+        if (!processing)
         {
-            const double restored = host.processor->getParamNormalized(id);
-            // A list or whole-number parameter comes back as the entry it stood on; the others
-            // within the single precision and the fast taper of the stored plain value.
-            if (id == 2056) // bypass: any value but 0 is on
-                EXPECT_EQ(restored != 0.0, listed.value != 0.0);
-            else if (listed.steps > 0)
-                EXPECT_EQ(std::lround(restored * listed.steps),
-                          std::lround(listed.value * listed.steps))
-                    << "parameter " << id;
-            else
-                EXPECT_NEAR(restored, listed.value, 1e-4) << "parameter " << id;
+            ASSERT_EQ(host.processor->setActive(false), kResultOk);
         }
-        EXPECT_EQ(host.state(), state) << "the state reads back at once";
-        host.process(32);
-        EXPECT_EQ(host.state(), state) << "and after the audio thread took it";
+        std::mt19937 random(17);
+        for (int round = 0; round < 4; ++round)
+        {
+            SCOPED_TRACE(round);
+            restoresEveryListedParameter(host, random, processing);
+        }
     }
 }
 
