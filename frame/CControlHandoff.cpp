@@ -19,17 +19,14 @@ void CControlHandoff::resize(uint32_t slotCount)
     m_pending.store(false, std::memory_order_release);
 }
 
-void CControlHandoff::post(uint32_t slot, float value, bool apply)
+void CControlHandoff::post(uint32_t slot, float value)
 {
     if (slot >= m_slotCount)
         return;
     // Only this thread posts, so the count needs no read-modify-write.
-    const uint64_t previous = m_posted[slot].load(std::memory_order_relaxed);
-    const uint32_t count = countOf(previous) + 1;
+    const uint32_t count = countOf(m_posted[slot].load(std::memory_order_relaxed)) + 1;
     const uint64_t bit = uint64_t{1} << (slot % kSlotsPerWord);
-    const bool waiting = (m_dirty[slot / kSlotsPerWord].load(std::memory_order_acquire) & bit) != 0;
-    apply = apply || (waiting && appliesOf(previous));
-    m_posted[slot].store(cell(value, count, apply), std::memory_order_relaxed);
+    m_posted[slot].store(cell(value, count), std::memory_order_relaxed);
     m_published[slot].store(cell(value, count), std::memory_order_relaxed);
     m_dirty[slot / kSlotsPerWord].fetch_or(bit, std::memory_order_release);
     m_pending.store(true, std::memory_order_release);

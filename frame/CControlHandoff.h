@@ -20,11 +20,8 @@ public:
     void resize(uint32_t slotCount);
     uint32_t size() const { return m_slotCount; }
 
-    // UI thread: the host sees the value at once; the owner takes it at its next drain. A post
-    // that is not to be applied only tells the owner what the host now reads back (a value the
-    // host also sends through the audio thread); it still applies when an earlier post of the
-    // slot that was to be applied is waiting.
-    void post(uint32_t slot, float value, bool apply = true);
+    // UI thread: the host sees the value at once; the owner takes it at its next drain.
+    void post(uint32_t slot, float value);
 
     // The owner (the audio thread, or the UI thread while nothing renders): hands every posted
     // value to apply(slot, value) in slot order and publishes it. False when nothing was posted.
@@ -44,16 +41,13 @@ public:
 private:
     static constexpr uint32_t kSlotsPerWord = 64;
 
-    // A value, the count of the post it came from and whether to apply it, in one atomic word.
-    static constexpr uint64_t kApplyBit = uint64_t{1} << 63;
-    static uint64_t cell(float value, uint32_t count, bool apply = false)
+    // A value and the count of the post it came from, in one atomic word.
+    static uint64_t cell(float value, uint32_t count)
     {
-        return (apply ? kApplyBit : 0) | static_cast<uint64_t>(count & 0x7FFFFFFFu) << 32 |
-               std::bit_cast<uint32_t>(value);
+        return static_cast<uint64_t>(count & 0x7FFFFFFFu) << 32 | std::bit_cast<uint32_t>(value);
     }
     static float valueOf(uint64_t c) { return std::bit_cast<float>(static_cast<uint32_t>(c)); }
     static uint32_t countOf(uint64_t c) { return static_cast<uint32_t>(c >> 32) & 0x7FFFFFFFu; }
-    static bool appliesOf(uint64_t c) { return (c & kApplyBit) != 0; }
 
     uint32_t m_slotCount = 0;
     std::unique_ptr<std::atomic<uint64_t>[]> m_published;
@@ -80,8 +74,7 @@ bool CControlHandoff::drain(Apply apply)
             const uint32_t slot = w * kSlotsPerWord + bit;
             const uint64_t posted = m_posted[slot].load(std::memory_order_relaxed);
             m_takenCount[slot] = countOf(posted);
-            if (appliesOf(posted))
-                apply(slot, valueOf(posted));
+            apply(slot, valueOf(posted));
             publish(slot, valueOf(posted));
         }
     }

@@ -397,20 +397,6 @@ void CPlugIn::postNormalized(uint32_t position, float normalized)
         m_handoff.post(position, stored);
 }
 
-void CPlugIn::postHostEdit(uint32_t position, float normalized)
-{
-    const CControlSpec* d = controlAt(position);
-    float stored = 0.0f;
-    if (d && storedValue(*d, (d->maxValue - d->minValue) * normalized + d->minValue, true, stored))
-        m_handoff.post(position, stored, false);
-}
-
-void CPlugIn::postHostJoystickEdit(int axis, float value)
-{
-    if (std::isfinite(value))
-        m_handoff.post(m_controlCount + (axis == 0 ? 0 : 1), std::clamp(value, -1.0f, 1.0f), false);
-}
-
 void CPlugIn::postJoystickAxis(int axis, float value)
 {
     // An axis spans -1..1, like the host parameter it shows as.

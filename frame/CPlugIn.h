@@ -92,10 +92,6 @@ public:
     void postPlain(uint32_t position, float value);
     void postNormalized(uint32_t position, float normalized);
     void postJoystickAxis(int axis, float value); // 0 X, 1 Y
-    // UI thread: a value the host set on its controller and sends through the audio thread as
-    // well. It is what the host reads back at once; the variable waits for the audio thread.
-    void postHostEdit(uint32_t position, float normalized);
-    void postHostJoystickEdit(int axis, float value);
     // Audio thread at the start of a block, or the UI thread while nothing renders: applies the
     // posted writes as restored values (no side effects such as file work).
     void applyPostedControls()

@@ -208,30 +208,24 @@ catch (...)
 
 void Processor::noteHostEdit(ParamID tag, ParamValue value)
 {
-    // The host sends the same value through process; until that block runs, a state the host
-    // saves must already hold what its controller shows.
+    // The host also sends the value through process, but not every host does, and a state it
+    // saves before then must already hold what its controller shows: the controls take the
+    // value at the audio thread's next block (as a restored value: no file work a button
+    // would start; the host's own block does that), or at once while nothing renders.
     if (tag == kBypassId)
     {
         m_bypass.store(value != 0.0, std::memory_order_relaxed);
         return;
     }
-    // With nothing rendering, no block may ever carry it (a host that only edits and saves):
-    // the UI thread owns the controls and applies it at once, as a restored value (no file
-    // work a button would start).
-    const bool now = !m_plugIn->m_processingActive;
     if (tag == kJoystickXId || tag == kJoystickYId)
-    {
-        const int axis = tag == kJoystickXId ? 0 : 1;
-        const auto v = static_cast<float>(2.0 * value - 1.0);
-        now ? m_plugIn->postJoystickAxis(axis, v) : m_plugIn->postHostJoystickEdit(axis, v);
-    }
+        m_plugIn->postJoystickAxis(tag == kJoystickXId ? 0 : 1,
+                                   static_cast<float>(2.0 * value - 1.0));
     else if (const CControlSpec* d =
                  tag < m_plugIn->m_controlCount ? m_plugIn->controlAt(tag) : nullptr)
-    {
-        const float linear = hostToLinear(*d, value);
-        now ? m_plugIn->postNormalized(tag, linear) : m_plugIn->postHostEdit(tag, linear);
-    }
-    if (now)
+        m_plugIn->postNormalized(tag, hostToLinear(*d, value));
+    else
+        return;
+    if (!m_plugIn->m_processingActive)
         m_plugIn->applyPostedControls();
 }
 

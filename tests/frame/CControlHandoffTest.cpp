@@ -38,20 +38,6 @@ TEST(CControlHandoffTest, NewestPostPerSlotIsAppliedOnceInSlotOrder)
     EXPECT_TRUE(drainAll(handoff).empty()) << "a drained value is not applied again";
 }
 
-TEST(CControlHandoffTest, HostEditsAreReadBackButOnlyAppliedOverAWaitingRestore)
-{
-    CControlHandoff handoff;
-    handoff.resize(4);
-    handoff.post(1, 3.0f, false); // the host sends this one through the audio thread as well
-    handoff.post(2, 4.0f);        // a restore ...
-    handoff.post(2, 5.0f, false); // ... that the host edits before the audio thread took it
-    EXPECT_EQ(handoff.published(1), 3.0f);
-    EXPECT_EQ(drainAll(handoff), (Applied{{2, 5.0f}}));
-    EXPECT_EQ(handoff.published(1), 3.0f);
-    handoff.publish(1, 7.0f); // the host's block arrives with another value
-    EXPECT_EQ(handoff.published(1), 7.0f);
-}
-
 TEST(CControlHandoffTest, SlotsOutsideTheTableAreIgnored)
 {
     CControlHandoff handoff;

@@ -134,6 +134,27 @@ TEST(ProcessorHostRoundTripTest, AStateSavedRightAfterAControllerEditHoldsTheEdi
     EXPECT_EQ(host.state(), saved);
 }
 
+TEST(ProcessorHostRoundTripTest, AControllerEditNoBlockBringsStillHoldsAfterARestart)
+{
+    // A host that edits its controller and processes, but never sends the edit through a block,
+    // then restarts processing: the edit must neither vanish nor be undone by the restart.
+    ProcessorHost host;
+    const ParamID fc = findQuorControlById(QuorControlId::m_dFcControl)->position;
+    auto& synth = *static_cast<CQuorSynth*>(host.processor->plugIn());
+    ASSERT_EQ(host.processor->setParamNormalized(fc, 0.25), kResultOk);
+    host.process(32);
+    EXPECT_EQ(synth.m_dFcControl, 50.0);
+    ASSERT_EQ(host.processor->setActive(false), kResultOk);
+    ASSERT_EQ(host.processor->setActive(true), kResultOk);
+    host.process(32);
+    const auto saved = host.state();
+
+    ProcessorHost second;
+    ASSERT_EQ(second.setState(saved), kResultOk);
+    ASSERT_EQ(second.setState(saved, true), kResultOk);
+    EXPECT_DOUBLE_EQ(second.processor->getParamNormalized(fc), 0.25);
+}
+
 TEST(ProcessorHostRoundTripTest, GesturesTheStateDoesNotHoldAreNotListed)
 {
     ProcessorHost host;
