@@ -1,0 +1,228 @@
+// Runs the korvane-snapshot program on the test description and reads back the PNG it writes.
+
+#include "platform/vstgui/CBitmap.h"
+#include "platform/vstgui/CDrawContext.h"
+#include "platform/vstgui/CImageSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace
+{
+using namespace VSTGUI;
+namespace fs = std::filesystem;
+
+#ifndef KORVANE_UIDESC_DIR
+#define KORVANE_UIDESC_DIR "tests/data/uidesc"
+#endif
+#ifndef KORVANE_PICTURE_DIR
+#define KORVANE_PICTURE_DIR "pictures"
+#endif
+
+const std::string kDescription = KORVANE_UIDESC_DIR "/panels.uidesc";
+
+struct ToolRun
+{
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class SnapshotToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::path(::testing::TempDir()) / ("korvane-snapshot-" + std::string(info->name()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path file(const std::string& name) const { return m_dir / name; }
+
+    // The tool with args, its output streams caught in files.
+    ToolRun run(const std::vector<std::string>& args) const
+    {
+        std::vector<std::string> all = {KORVANE_SNAPSHOT_EXE};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        const fs::path out = file("stdout.txt"), err = file("stderr.txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        ToolRun result;
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        {
+            int status = 0;
+            waitpid(pid, &status, 0);
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        result.out = slurp(out);
+        result.err = slurp(err);
+        return result;
+    }
+
+private:
+    fs::path m_dir;
+};
+
+// A PNG's pixels, read back by drawing it one to one on a surface.
+std::unique_ptr<CImageSurface> readPng(const fs::path& path)
+{
+    CBitmap bitmap(path.string());
+    auto picture = std::make_unique<CImageSurface>(bitmap.getWidth(), bitmap.getHeight());
+    picture->context().drawBitmap(bitmap, CRect(CPoint(), bitmap.getSize()));
+    return picture;
+}
+
+TEST_F(SnapshotToolTest, DrawsTheTemplateAtEachScale)
+{
+    struct Spot
+    {
+        const char* what;
+        CPoint where; // in points, away from every edge
+        CColor colour;
+    };
+    const Spot spots[] = {
+        {"editor background", {5, 5}, CColor(0x20, 0x30, 0x40)},
+        {"section", {12, 12}, CColor(0xC0, 0x40, 0x20)},
+        {"inset in the section", {40, 30}, CColor(0x20, 0xA0, 0x60)},
+        {"bitmap, left half", {115, 15}, CColor(0xFF, 0x80, 0x00)},
+        {"bitmap, right half", {145, 25}, CColor(0x00, 0x80, 0x80)},
+        {"bitmap container past the bitmap", {170, 40}, CColor(0x20, 0x30, 0x40)},
+        {"hidden container", {150, 100}, CColor(0x20, 0x30, 0x40)},
+    };
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        // Kept beside the other sample pictures for a person to look at.
+        const fs::path output =
+            fs::path(KORVANE_PICTURE_DIR) / ("snapshot-editor-" + std::to_string(scale) + "x.png");
+        fs::create_directories(output.parent_path());
+        fs::remove(output);
+        const ToolRun r = run({"--scale", std::to_string(scale), "--uidesc", kDescription,
+                               "--output", output.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find("warning: Editor/0/1: unknown class \"CTextLabel\""),
+                  std::string::npos)
+            << r.err;
+        const auto picture = readPng(output);
+        EXPECT_EQ(picture->getPixelWidth(), 200 * scale);
+        EXPECT_EQ(picture->getPixelHeight(), 120 * scale);
+        for (const Spot& s : spots)
+            EXPECT_EQ(picture->pixel(static_cast<int>(s.where.x) * scale,
+                                     static_cast<int>(s.where.y) * scale),
+                      s.colour)
+                << s.what;
+        // The section's edge lands on a pixel boundary at either scale.
+        EXPECT_EQ(picture->pixel(10 * scale, 10 * scale), CColor(0xC0, 0x40, 0x20));
+        EXPECT_EQ(picture->pixel(10 * scale - 1, 10 * scale - 1), CColor(0x20, 0x30, 0x40));
+    }
+}
+
+TEST_F(SnapshotToolTest, DrawsANamedTemplate)
+{
+    const fs::path output = file("small.png");
+    const ToolRun r =
+        run({"--template", "Small", "--uidesc", kDescription, "--output", output.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.err.empty()) << r.err;
+    const auto picture = readPng(output);
+    EXPECT_EQ(picture->getPixelWidth(), 30);
+    EXPECT_EQ(picture->getPixelHeight(), 20);
+    EXPECT_EQ(picture->pixel(29, 19), kBlueCColor);
+}
+
+TEST_F(SnapshotToolTest, FailsCleanlyWithAClearMessage)
+{
+    {
+        std::ofstream broken(file("broken.uidesc"));
+        broken << "<vstgui-ui-description><template name=\"Editor\">";
+    }
+    {
+        std::ofstream sizeless(file("sizeless.uidesc"));
+        sizeless << "<vstgui-ui-description><template name=\"Editor\"/></vstgui-ui-description>";
+    }
+    const std::string output = file("out.png").string();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message; // on stderr
+    };
+    const Case cases[] = {
+        {"missing template",
+         {"--template", "Settings", "--uidesc", kDescription, "--output", output},
+         1,
+         "no template \"Settings\" in the UI description (templates: Editor, Small)"},
+        {"missing file",
+         {"--uidesc", file("none.uidesc").string(), "--output", output},
+         1,
+         "cannot open file"},
+        {"malformed file",
+         {"--uidesc", file("broken.uidesc").string(), "--output", output},
+         1,
+         "broken.uidesc: line 1"},
+        {"template without a size",
+         {"--uidesc", file("sizeless.uidesc").string(), "--output", output},
+         1,
+         "template \"Editor\" has no size"},
+        {"unwritable output",
+         {"--uidesc", kDescription, "--output", file("no-such-folder/out.png").string()},
+         1,
+         "cannot write"},
+        {"scale not 1 or 2",
+         {"--scale", "3", "--uidesc", kDescription, "--output", output},
+         2,
+         "--scale is 1 or 2"},
+        {"no output", {"--uidesc", kDescription}, 2, "required"},
+        {"option without its value", {"--uidesc"}, 2, "--uidesc needs a value"},
+        {"unknown option", {"--colour", "red"}, 2, "unknown argument '--colour'"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(output));
+    }
+}
+
+TEST_F(SnapshotToolTest, HelpDescribesTheOptions)
+{
+    const ToolRun r = run({"--help"});
+    EXPECT_EQ(r.exitCode, 0);
+    for (const char* option : {"--uidesc", "--output", "--template", "--scale"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+}
+
+} // namespace
