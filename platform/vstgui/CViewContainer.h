@@ -44,8 +44,8 @@ public:
 
     void setBackgroundColor(const CColor& colour);
     const CColor& getBackgroundColor() const { return m_backgroundColour; }
-    // Drawn over the background colour, stretched to the container. Not owned: the bitmap must
-    // outlive the container or be replaced first.
+    // Drawn over the background colour at its own size from the top left, clipped to the
+    // container. Not owned: the bitmap must outlive the container or be replaced first.
     void setBackground(CBitmap* bitmap);
     CBitmap* getBackground() const { return m_background; }
 
