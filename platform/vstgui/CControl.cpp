@@ -14,7 +14,7 @@ CControl::CControl(const CRect& size, IControlListener* listener, int32_t tag)
 {
 }
 
-void CControl::setValue(float value)
+void CControl::applyValue(float value)
 {
     if (std::isnan(value))
         return;
@@ -25,19 +25,28 @@ void CControl::setValue(float value)
     setDirty();
 }
 
+void CControl::setValue(float value)
+{
+    applyValue(value);
+    // The owner set it, so the listener knows it already.
+    m_oldValue = m_value;
+}
+
 void CControl::setMin(float min)
 {
-    if (std::isnan(min) || min > m_max)
+    if (std::isnan(min))
         return;
     m_min = min;
+    m_max = std::max(m_max, min);
     bounceValue();
 }
 
 void CControl::setMax(float max)
 {
-    if (std::isnan(max) || max < m_min)
+    if (std::isnan(max))
         return;
     m_max = max;
+    m_min = std::min(m_min, max);
     bounceValue();
 }
 
@@ -56,7 +65,7 @@ void CControl::setValueNormalized(float normalized)
 
 void CControl::bounceValue()
 {
-    setValue(m_value);
+    applyValue(m_value);
 }
 
 void CControl::beginEdit()
@@ -88,8 +97,14 @@ void CControl::notifyListener()
 
 void CControl::changeValue(float value)
 {
-    setValue(value);
+    applyValue(value);
     valueChanged();
+}
+
+void CControl::changeValueNormalized(float normalized)
+{
+    if (!std::isnan(normalized))
+        changeValue(m_min + std::clamp(normalized, 0.0f, 1.0f) * getRange());
 }
 
 bool CControl::onWheel(const CPoint& where, float distance, const CButtonState& buttons)

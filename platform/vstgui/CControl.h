@@ -30,11 +30,12 @@ public:
     void setListener(IControlListener* listener) { m_listener = listener; }
     IControlListener* getListener() const { return m_listener; }
 
-    // Sets the value, clamped to min..max, and asks for a redraw when it moved. Tells nobody:
-    // valueChanged() does that.
+    // The owner sets the value, clamped to min..max; a redraw follows when it moved. The
+    // listener is not told, and later changes are measured from this value.
     virtual void setValue(float value);
     float getValue() const { return m_value; }
-    // A range with max below min, or a value that is not a number, is ignored.
+    // Setting one end past the other moves the other along, so min and max may be set in
+    // either order. Not-a-number is ignored.
     void setMin(float min);
     float getMin() const { return m_min; }
     void setMax(float max);
@@ -69,8 +70,9 @@ public:
     void removed(CView* parent) override;
 
 protected:
-    // Sets the value and tells the listener if it changed.
+    // The user changes the value: sets it and tells the listener if it changed.
     void changeValue(float value);
+    void changeValueNormalized(float normalized);
     // Tells the listener unconditionally and remembers the value it heard of.
     void notifyListener();
     // Frame k of a vertical strip of frames frameHeight tall, into rect.
@@ -81,6 +83,8 @@ protected:
     static constexpr float kFineFactor = 0.1f;
 
 private:
+    void applyValue(float value);
+
     IControlListener* m_listener;
     int32_t m_tag;
     float m_value = 0.0f;

@@ -130,8 +130,7 @@ void CKnob::followMouse(const CPoint& where, const CButtonState& buttons)
     else if (angleAt(where, degrees))
         normalized = normalizedForAngle(degrees);
     m_lastPoint = where;
-    setValueNormalized(std::clamp(normalized, 0.0f, 1.0f));
-    valueChanged();
+    changeValueNormalized(normalized);
 }
 
 CMouseEventResult CKnob::onMouseDown(CPoint& where, const CButtonState& buttons)

@@ -78,8 +78,13 @@ void COptionMenu::step(int32_t steps)
 {
     if (m_entries.empty())
         return;
+    const int32_t current = getCurrentIndex();
+    const int32_t target = std::clamp(current + steps, 0, getNbEntries() - 1);
+    // At an end a step is no edit at all.
+    if (target == current)
+        return;
     beginEdit();
-    changeValue(static_cast<float>(getCurrentIndex() + steps));
+    changeValue(static_cast<float>(target));
     endEdit();
 }
 

@@ -57,7 +57,7 @@ void CSlider::setHandlePosition(CCoord position)
     const CCoord length = travel();
     if (length <= 0.0)
         return;
-    setValueNormalized(static_cast<float>(std::clamp(position / length, 0.0, 1.0)));
+    changeValueNormalized(static_cast<float>(position / length));
 }
 
 CRect CSlider::getHandleRect() const
@@ -97,10 +97,7 @@ CMouseEventResult CSlider::onMouseDown(CPoint& where, const CButtonState& button
     const CCoord mouse = positionOf(where);
     const CCoord handleLength = isVertical() ? handleSize().y : handleSize().x;
     if (!getHandleRect().pointInside(where))
-    {
         setHandlePosition(mouse - handleLength / 2.0);
-        valueChanged();
-    }
     m_grab = mouse - handlePosition();
     m_lastPosition = mouse;
     return kMouseEventHandled;
@@ -120,7 +117,6 @@ CMouseEventResult CSlider::onMouseMoved(CPoint& where, const CButtonState& butto
     else
         setHandlePosition(mouse - m_grab);
     m_lastPosition = mouse;
-    valueChanged();
     return kMouseEventHandled;
 }
 

@@ -40,6 +40,7 @@ private:
     // The handle's position along the track (0 at the minimum end) and the mouse's.
     CCoord handlePosition() const;
     CCoord positionOf(const CPoint& where) const;
+    // Moves the handle as the user does, telling the listener.
     void setHandlePosition(CCoord position);
 
     CControlOrientation m_orientation;
