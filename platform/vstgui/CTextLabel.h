@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/vstgui/CParamDisplay.h"
+
+#include <string>
+
+// A display showing a fixed text (UTF-8) instead of the value.
+namespace VSTGUI
+{
+
+class CTextLabel : public CParamDisplay
+{
+public:
+    explicit CTextLabel(const CRect& size, std::string text = {},
+                        IControlListener* listener = nullptr, int32_t tag = -1);
+
+    void setText(std::string text);
+    const std::string& getText() const { return m_text; }
+    std::string getDisplayText() const override { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+} // namespace VSTGUI
