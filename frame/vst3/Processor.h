@@ -146,6 +146,8 @@ private:
     void applyFrameParameter(ParamID id, ParamValue v);
     void dispatchEvent(const Event& e);
     void dispatchRawMidi(uint8_t channel, uint8_t status, uint8_t data1, uint8_t data2);
+    // Audio thread: the controls the plug-in rewrote this block, as output changes.
+    void reportRewrittenControls(IParameterChanges* out);
     void reportMeters(IParameterChanges* out, bool zero);
     void sendTransport(HostInfo& info);
     void changeProgram(ParamValue value);

@@ -135,6 +135,27 @@ void Processor::sendTransport(HostInfo& info)
     m_plugIn->onFrameworkMessage(kTransportUpdate, &msg);
 }
 
+void Processor::reportRewrittenControls(IParameterChanges* out)
+{
+    // The plug-in changed its controls itself (a preset load): the host hears of each value
+    // from this block, as of any change a processor makes, and shows it.
+    if (!m_plugIn->m_controlsRewritten)
+        return;
+    m_plugIn->republishRewrittenControls();
+    if (!out)
+        return;
+    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
+    {
+        const CControlSpec* d = m_plugIn->controlAt(i);
+        Parameter* p = getParameterObject(i);
+        if (!d || !p || d->dataType == dataNone)
+            continue;
+        int32 index = 0;
+        if (IParamValueQueue* q = out->addParameterData(i, index))
+            q->addPoint(0, std::clamp(p->toNormalized(m_plugIn->hostPlain(i)), 0.0, 1.0), index);
+    }
+}
+
 void Processor::reportMeters(IParameterChanges* out, bool zero)
 {
     if (!out)
@@ -253,7 +274,7 @@ tresult Processor::processPerFrame(ProcessData& data, int32 numChannels, HostInf
             sendTransport(info);
         }
     }
-    m_plugIn->republishRewrittenControls();
+    reportRewrittenControls(data.outputParameterChanges);
     reportMeters(data.outputParameterChanges, false);
     return kResultOk;
 }
@@ -350,7 +371,7 @@ try
                           static_cast<uint32_t>(data.numSamples));
     if (m_midiEventList)
         m_midiEventList->setHostEvents(nullptr, 0);
-    m_plugIn->republishRewrittenControls();
+    reportRewrittenControls(data.outputParameterChanges);
     reportMeters(data.outputParameterChanges, false);
     return kResultOk;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 
 namespace
 {
@@ -273,6 +274,38 @@ TEST(ProcessorStateTest, ABankLoadAskedForBeforeARestoreDoesNotLandOverIt)
     EXPECT_EQ(restored.hostPlain(position(QuorControlId::m_uOscWaveform)), 7.0f)
         << "what the host reads back";
     EXPECT_FALSE(restored.m_bankWorker.hasLoaded());
+}
+
+TEST(ProcessorStateTest, APresetTheAudioThreadLoadsIsReportedToTheHost)
+{
+    // Automation picks a bank: the record the audio thread loads rewrites the controls, and the
+    // host must hear of every one in that block, or it keeps showing (and saving) its old view.
+    const auto position = [](int id) { return findQuorControlById(id)->position; };
+    ProcessorHost host;
+    CQuorSynth& synth = restoredSynth(host);
+    host.processor->setParamNormalized(position(QuorControlId::m_dFcControl), 0.9);
+    host.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
+    host.process(16);
+    synth.m_bankWorker.flush();
+    host.outputChanges.queues.clear();
+    host.process(16);
+    std::map<ParamID, double> reported;
+    for (const auto& q : host.outputChanges.queues)
+    {
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (q->getPoint(0, offset, value) == kResultOk)
+            reported[q->getParameterId()] = value;
+    }
+    for (int id : {QuorControlId::m_dFcControl, QuorControlId::m_uOscWaveform})
+    {
+        SCOPED_TRACE(id);
+        const ParamID p = position(id);
+        ASSERT_EQ(reported.count(p), 1u);
+        EXPECT_NEAR(reported[p],
+                    host.processor->plainParamToNormalized(p, synth.hostPlain(p)), 1e-6);
+    }
+    EXPECT_NE(reported[position(QuorControlId::m_dFcControl)], 0.9) << "the record's cutoff";
 }
 
 } // namespace
