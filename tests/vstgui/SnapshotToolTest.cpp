@@ -118,6 +118,7 @@ TEST_F(SnapshotToolTest, DrawsTheTemplateAtEachScale)
         {"bitmap, right half", {145, 25}, CColor(0x00, 0x80, 0x80)},
         {"bitmap container past the bitmap", {170, 40}, CColor(0x20, 0x30, 0x40)},
         {"hidden container", {150, 100}, CColor(0x20, 0x30, 0x40)},
+        {"label background, left of its text", {17, 60}, CColor(30, 32, 38)},
     };
     for (const int scale : {1, 2})
     {
@@ -130,9 +131,8 @@ TEST_F(SnapshotToolTest, DrawsTheTemplateAtEachScale)
         const ToolRun r = run({"--scale", std::to_string(scale), "--uidesc", kDescription,
                                "--output", output.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        EXPECT_NE(r.err.find("warning: Editor/0/1: unknown class \"CTextLabel\""),
-                  std::string::npos)
-            << r.err;
+        // The label is a standard control the tool knows.
+        EXPECT_TRUE(r.err.empty()) << r.err;
         const auto picture = readPng(output);
         EXPECT_EQ(picture->getPixelWidth(), 200 * scale);
         EXPECT_EQ(picture->getPixelHeight(), 120 * scale);
@@ -158,6 +158,20 @@ TEST_F(SnapshotToolTest, DrawsANamedTemplate)
     EXPECT_EQ(picture->getPixelWidth(), 30);
     EXPECT_EQ(picture->getPixelHeight(), 20);
     EXPECT_EQ(picture->pixel(29, 19), kBlueCColor);
+}
+
+TEST_F(SnapshotToolTest, ReportsWarningsOnStderr)
+{
+    {
+        std::ofstream unknown(file("unknown.uidesc"));
+        unknown << R"(<vstgui-ui-description><template name="Editor" size="20, 10">
+<view class="CNoSuchControl" size="5, 5"/></template></vstgui-ui-description>)";
+    }
+    const ToolRun r =
+        run({"--uidesc", file("unknown.uidesc").string(), "--output", file("out.png").string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: Editor/0: unknown class \"CNoSuchControl\""), std::string::npos)
+        << r.err;
 }
 
 TEST_F(SnapshotToolTest, FailsCleanlyWithAClearMessage)

@@ -3,6 +3,7 @@
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CImageSurface.h"
 #include "platform/vstgui/UIDescription.h"
+#include "platform/vstgui/UIStandardViews.h"
 #include "platform/vstgui/UIViewFactory.h"
 
 #include <cstdio>
@@ -142,6 +143,7 @@ int run(const Options& options)
     // The factory holds the bitmaps the views point at: it outlives the tree.
     UIViewFactory factory;
     const std::string folder = std::filesystem::path(options.uidesc).parent_path().string();
+    registerStandardViews(factory, folder);
     CView* root = factory.createView(description, options.templateName, folder);
     if (root == nullptr)
         return fail(factory.lastError() + " (templates: " + listTemplates(description) + ")");
