@@ -131,8 +131,9 @@ TEST_F(SnapshotToolTest, DrawsTheTemplateAtEachScale)
         const ToolRun r = run({"--scale", std::to_string(scale), "--uidesc", kDescription,
                                "--output", output.string()});
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        // The label is a standard control the tool knows.
-        EXPECT_TRUE(r.err.empty()) << r.err;
+        // The label is a standard control the tool knows. (Under AddressSanitizer stderr
+        // also lists the suppressed font caches, so only warnings are looked for.)
+        EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
         const auto picture = readPng(output);
         EXPECT_EQ(picture->getPixelWidth(), 200 * scale);
         EXPECT_EQ(picture->getPixelHeight(), 120 * scale);
