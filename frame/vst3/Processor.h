@@ -69,6 +69,8 @@ public:
     // IComponent
     tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
     tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE;
+    // Delivers an owed restart first, so a host that caches values has them right by the time
+    // it compares them with what it saved.
     tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
 
     // IEditController (UI thread). Every normalized value a host passes is limited to [0, 1];
@@ -152,8 +154,8 @@ private:
     void sendTransport(HostInfo& info);
     void changeProgram(ParamValue value);
     void applyControlUpdates();
-    // UI thread, at the start of the host's text and conversion calls: tells the host of
-    // values we changed during an earlier call of its own.
+    // UI thread, at the start of the host's text and conversion calls and of getState: tells
+    // the host of values we changed during an earlier call of its own, or on the audio thread.
     void deliverOwedRestart();
     void notifyParameterChanged(ParamID id, ParamValue value);
     void noteHostEdit(ParamID tag, ParamValue value);
@@ -164,8 +166,8 @@ private:
     std::vector<IPtr<Unit>> m_units;
     UnitID m_selectedUnit = kRootUnitId;
     StringListParameter* m_presetsParameter = nullptr;
-    // Set when values changed inside a host call that must not be re-entered; cleared when
-    // the restart is delivered.
+    // Set when values changed inside a host call that must not be re-entered, or by a preset
+    // the audio thread loaded; cleared when the restart is delivered.
     std::atomic<bool> m_restartOwed{false};
     // The thread that initialized us: the host's UI thread.
     std::thread::id m_uiThread;

@@ -142,6 +142,9 @@ void Processor::reportRewrittenControls(IParameterChanges* out)
     if (!m_plugIn->m_controlsRewritten)
         return;
     m_plugIn->republishRewrittenControls();
+    // Some hosts keep their own copy of every value and let output changes pass it by: the
+    // restart at their next UI-thread call makes them read the values again.
+    m_restartOwed.store(true, std::memory_order_relaxed);
     if (!out)
         return;
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)

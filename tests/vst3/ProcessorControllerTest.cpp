@@ -3,6 +3,9 @@
 
 #include "support/PeriodMeasure.h"
 
+#include "synth/CQuorSynth.h"
+#include "synth/QuorSynthControlTable.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -351,6 +354,40 @@ TEST(ProcessorControllerTest, OwedRestartWaitsForTheUiThread)
     EXPECT_TRUE(fake.restarts.empty());
 
     c.plainParamToNormalized(25, 100.0);
+    EXPECT_EQ(fake.restarts.size(), 1u);
+}
+
+TEST(ProcessorControllerTest, APresetTheAudioThreadLoadsBringsARestartAtTheNextSave)
+{
+    // A host that keeps its own copy of every value and lets output changes pass it by would
+    // save one thing and show another: its next save on the UI thread makes it read them again.
+    ProcessorHost host;
+    LockingHost fake(host.processor);
+    auto& synth = *static_cast<CQuorSynth*>(host.processor->plugIn());
+    const ParamID cutoff = findQuorControlById(QuorControlId::m_dFcControl)->position;
+    ASSERT_EQ(fake.set(cutoff, 0.9), kResultOk);
+    const double setByHost = host.processor->normalizedParamToPlain(cutoff, 0.9);
+    host.process(16);
+    (void)host.state();
+    EXPECT_TRUE(fake.restarts.empty()) << "nothing was loaded";
+
+    host.changes.add(findQuorControlById(QuorControlId::m_bank)->position, {{0, 1.0}});
+    host.process(16);
+    synth.m_bankWorker.flush();
+    host.process(16);
+    ASSERT_NE(synth.hostPlain(cutoff), setByHost) << "the record's cutoff";
+    EXPECT_TRUE(fake.restarts.empty()) << "never from the audio thread";
+
+    // The host hands the reported value to its controller (no conversion call, which would
+    // bring the restart too), then saves.
+    const Parameter* p = host.processor->getParameterObject(cutoff);
+    ASSERT_NE(p, nullptr);
+    host.processor->setParamNormalized(cutoff, p->toNormalized(synth.hostPlain(cutoff)));
+    EXPECT_TRUE(fake.restarts.empty());
+    (void)host.state();
+    ASSERT_EQ(fake.restarts, std::vector<int32>{kParamValuesChanged});
+    EXPECT_EQ(fake.cache[cutoff], host.processor->getParamNormalized(cutoff));
+    (void)host.state();
     EXPECT_EQ(fake.restarts.size(), 1u);
 }
 
