@@ -23,6 +23,17 @@ public:
         return true;
     }
 
+    // changed() for a caller that knows every input but the first is as it was last time:
+    // one comparison. Unknown inputs stay unknown (and the answer is true).
+    bool firstChanged(double first)
+    {
+        const uint64_t bits = std::bit_cast<uint64_t>(first);
+        if (m_known && bits == m_bits[0])
+            return false;
+        m_bits[0] = bits;
+        return true;
+    }
+
     // The next changed() answers true whatever its inputs (after a change the memo cannot see).
     void forget() { m_known = false; }
 

@@ -32,6 +32,13 @@ public:
             derivePitch();
         updatePulseWidth();
     }
+    // update for an owner that knows no pitch input but the modulation moved since the last one.
+    void updatePitchModulation()
+    {
+        if (m_pitchFrom.firstChanged(m_dPitchMod))
+            derivePitch();
+        updatePulseWidth();
+    }
     // The rest of update, for an owner that knows no pitch input changed since the last one.
     void updatePulseWidth()
     {

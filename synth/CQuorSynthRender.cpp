@@ -150,10 +150,12 @@ KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount
         }
         if (m_oscUpdatedPerFrame)
         {
-            // Pulse width modulation alone leaves a settled pitch as it is.
+            // Once the pitch inputs settled only the modulation moves them, if anything does.
             for (int k = 0; k < kOscillatorCount; ++k)
-                if (m_pitchModulated[k] || !m_oscPitchSettled)
+                if (!m_oscPitchSettled)
                     m_osc[k].osc->update();
+                else if (m_pitchModulated[k])
+                    m_osc[k].osc->updatePitchModulation();
                 else
                     m_osc[k].osc->updatePulseWidth();
             m_oscPitchSettled = true;
