@@ -455,6 +455,32 @@ CCoord CDrawContext::getStringWidth(std::string_view text)
     return static_cast<CCoord>(logical.width) / PANGO_SCALE;
 }
 
+size_t CDrawContext::getCharacterBoundaryAt(std::string_view text, CCoord x)
+{
+    // The layout of text that is not UTF-8 holds replacement characters: its indices would not
+    // be the text's.
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return text.size();
+    PangoLayoutRef layout(createLayout(text));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    // Outside the line pango answers the nearest position, so the middle row serves any y.
+    const double wanted = std::isnan(x) ? 0.0 : std::clamp(x * PANGO_SCALE + logical.x, -1e9, 1e9);
+    int index = 0;
+    int trailing = 0;
+    pango_layout_xy_to_index(layout.get(), static_cast<int>(std::lround(wanted)),
+                             logical.y + logical.height / 2, &index, &trailing);
+    // trailing counts the characters from index to the boundary behind the grapheme hit.
+    const char* end = text.data() + text.size();
+    const char* at = text.data() + std::min(static_cast<size_t>(std::max(index, 0)), text.size());
+    for (; trailing > 0 && at < end; --trailing)
+    {
+        const char* next = g_utf8_find_next_char(at, end);
+        at = next ? next : end;
+    }
+    return static_cast<size_t>(at - text.data());
+}
+
 void CDrawContext::drawBitmap(CBitmap& bitmap, const CRect& rect, const CPoint& offset, float alpha)
 {
     if (!bitmap.isLoaded() || !(alpha > 0.0f))
