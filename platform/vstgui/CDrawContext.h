@@ -110,7 +110,7 @@ private:
     void strokePath();
     void drawInsideShape(const CRect& rect, CDrawStyle style,
                          void (*addPath)(cairo_t*, const CRect&, CCoord), CCoord radius);
-    PangoLayout* createLayout(std::string_view text);
+    PangoLayout* layout(std::string_view text);
     CCoord capHeight();
 };
 
