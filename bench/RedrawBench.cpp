@@ -94,30 +94,32 @@ CBitmap knobStrip()
         });
 }
 
+// A dark gradient with the outlines of the panel's sections, as its artwork has.
+void paintBackground(cairo_t* cr, int width, int height)
+{
+    cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, height);
+    cairo_pattern_add_color_stop_rgb(gradient, 0, 0.2, 0.21, 0.25);
+    cairo_pattern_add_color_stop_rgb(gradient, 1, 0.08, 0.08, 0.1);
+    cairo_rectangle(cr, 0, 0, width, height);
+    cairo_set_source(cr, gradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+    cairo_set_source_rgb(cr, 0.35, 0.37, 0.42);
+    for (int x = 0; x < width; x += 4 * static_cast<int>(kCellWidth))
+    {
+        cairo_rectangle(cr, x + 2.5, 2.5, 4 * kCellWidth - 5, height - 5);
+        cairo_stroke(cr);
+    }
+}
+
 CBitmap panelBackground(int width, int height)
 {
     return paintedBitmap(width, height,
-                         [width, height](cairo_t* cr)
-                         {
-                             cairo_pattern_t* gradient = cairo_pattern_create_linear(0, 0, 0, height);
-                             cairo_pattern_add_color_stop_rgb(gradient, 0, 0.2, 0.21, 0.25);
-                             cairo_pattern_add_color_stop_rgb(gradient, 1, 0.08, 0.08, 0.1);
-                             cairo_rectangle(cr, 0, 0, width, height);
-                             cairo_set_source(cr, gradient);
-                             cairo_fill(cr);
-                             cairo_pattern_destroy(gradient);
-                             // Section outlines, as a panel's artwork has.
-                             cairo_set_source_rgb(cr, 0.35, 0.37, 0.42);
-                             for (int x = 0; x < width; x += 4 * static_cast<int>(kCellWidth))
-                             {
-                                 cairo_rectangle(cr, x + 2.5, 2.5, 4 * kCellWidth - 5, height - 5);
-                                 cairo_stroke(cr);
-                             }
-                         });
+                         [width, height](cairo_t* cr) { paintBackground(cr, width, height); });
 }
 
-const char* const kNames[] = {"Cutoff", "Resonance", "Drive", "Attack", "Decay", "Sustain",
-                              "Release", "Glide", "Detune", "Mix", "Rate", "Depth"};
+const char* const kNames[] = {"Cutoff",  "Resonance", "Drive",  "Attack", "Decay", "Sustain",
+                              "Release", "Glide",     "Detune", "Mix",    "Rate",  "Depth"};
 
 // The panel: 150 controls, one per grid cell, in the order below.
 class Panel

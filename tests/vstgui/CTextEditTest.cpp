@@ -236,7 +236,8 @@ TEST(TextEditCaretTest, AClickPutsTheCaretAtTheNearestCharacterBoundary)
 TEST(TextEditCaretTest, TextThatIsNotUtf8PutsTheCaretAtItsEnd)
 {
     ControlFrame ui;
-    auto* edit = ui.add(new CTextEdit(CRect(10, 10, 210, 40), nullptr, 1, "ab\xff" "cd"));
+    auto* edit =
+        ui.add(new CTextEdit(CRect(10, 10, 210, 40), nullptr, 1, std::string("ab\xff") + "cd"));
     ui.driver->click({16, 25});
     EXPECT_EQ(edit->getCaret(), 5u);
 }

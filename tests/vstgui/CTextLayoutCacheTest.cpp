@@ -1,7 +1,7 @@
+#include "platform/vstgui/CTextLayoutCache.h"
 #include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/CFontDesc.h"
 #include "platform/vstgui/CImageSurface.h"
-#include "platform/vstgui/CTextLayoutCache.h"
 
 #include <gtest/gtest.h>
 
