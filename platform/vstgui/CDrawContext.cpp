@@ -2,6 +2,7 @@
 
 #include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/CFontDesc.h"
+#include "platform/vstgui/CTextLayoutCache.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -28,11 +29,10 @@ struct CDrawContext::State
     CRect clip;
 };
 
-// Pango's side: one context for every layout, set up so that text is laid out the same at
-// any scale factor, and the cap height of the last font that was centred.
+// Pango's side: the layouts, and the cap height of the last font that was centred.
 struct CDrawContext::Text
 {
-    PangoContext* pango = nullptr;
+    CTextLayoutCache layouts;
     CFontDesc capHeightFont;
     CCoord capHeight = -1.0;
 };
@@ -47,18 +47,6 @@ bool wantsHalfPointShift(CCoord lineWidth)
     return lineWidth > 0.0 && whole == lineWidth && std::fmod(whole, 2.0) == 1.0;
 }
 
-class PangoLayoutRef
-{
-public:
-    explicit PangoLayoutRef(PangoLayout* layout) : m_layout(layout) {}
-    ~PangoLayoutRef() { g_object_unref(m_layout); }
-    PangoLayoutRef(const PangoLayoutRef&) = delete;
-    PangoLayoutRef& operator=(const PangoLayoutRef&) = delete;
-    PangoLayout* get() const { return m_layout; }
-
-private:
-    PangoLayout* m_layout;
-};
 } // namespace
 
 CDrawContext::CDrawContext(cairo_t* cairo, double scaleFactor)
@@ -74,17 +62,6 @@ CDrawContext::CDrawContext(cairo_t* cairo, double scaleFactor)
     double x1 = 0.0, y1 = 0.0, x2 = 0.0, y2 = 0.0;
     cairo_clip_extents(m_cairo, &x1, &y1, &x2, &y2);
     m_states->back().clip = CRect(x1, y1, x2, y2);
-
-    m_text->pango = pango_font_map_create_context(pango_cairo_font_map_get_default());
-    // Unhinted metrics and unrounded glyph positions: a string is as wide in points at 2x as at
-    // 1x, and twice as wide at twice the size.
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
-    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-    pango_cairo_context_set_font_options(m_text->pango, options);
-    cairo_font_options_destroy(options);
-    pango_context_set_round_glyph_positions(m_text->pango, FALSE);
 }
 
 CDrawContext::~CDrawContext()
@@ -92,7 +69,6 @@ CDrawContext::~CDrawContext()
     while (m_states->size() > 1)
         restoreGlobalState();
     cairo_restore(m_cairo);
-    g_object_unref(m_text->pango);
     delete m_states;
 }
 
@@ -353,36 +329,11 @@ void CDrawContext::drawPolygon(const std::vector<CPoint>& points, CDrawStyle sty
     }
 }
 
-// A layout of the text in the current font, for the current transformation.
-PangoLayout* CDrawContext::createLayout(std::string_view text)
+// The layout of the text in the current font, for the current transformation; valid until
+// the next call.
+PangoLayout* CDrawContext::layout(std::string_view text)
 {
-    pango_cairo_update_context(m_cairo, m_text->pango);
-    PangoLayout* layout = pango_layout_new(m_text->pango);
-    const CFontDesc& font = state().font;
-    PangoFontDescription* description = font.createPangoFontDescription();
-    pango_layout_set_font_description(layout, description);
-    pango_font_description_free(description);
-    // Bytes that are not UTF-8 become U+FFFD instead of a warning from pango.
-    const auto length = static_cast<gssize>(text.size());
-    if (g_utf8_validate(text.data(), length, nullptr))
-        pango_layout_set_text(layout, text.data(), static_cast<int>(length));
-    else
-    {
-        gchar* valid = g_utf8_make_valid(text.data(), length);
-        pango_layout_set_text(layout, valid, -1);
-        g_free(valid);
-    }
-    if (font.isUnderlined() || font.isStruckThrough())
-    {
-        PangoAttrList* attributes = pango_attr_list_new();
-        if (font.isUnderlined())
-            pango_attr_list_insert(attributes, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE));
-        if (font.isStruckThrough())
-            pango_attr_list_insert(attributes, pango_attr_strikethrough_new(TRUE));
-        pango_layout_set_attributes(layout, attributes);
-        pango_attr_list_unref(attributes);
-    }
-    return layout;
+    return m_text->layouts.layout(m_cairo, state().font, text);
 }
 
 // The height of the capitals above the baseline, from the ink of an "H"; negative when the
@@ -391,10 +342,10 @@ CCoord CDrawContext::capHeight()
 {
     if (m_text->capHeight >= 0.0 && m_text->capHeightFont == state().font)
         return m_text->capHeight;
-    PangoLayoutRef layout(createLayout("H"));
+    PangoLayout* capital = layout("H");
     PangoRectangle ink;
-    pango_layout_get_extents(layout.get(), &ink, nullptr);
-    const int baseline = pango_layout_get_baseline(layout.get());
+    pango_layout_get_extents(capital, &ink, nullptr);
+    const int baseline = pango_layout_get_baseline(capital);
     m_text->capHeightFont = state().font;
     m_text->capHeight = ink.height > 0 ? static_cast<CCoord>(baseline - ink.y) / PANGO_SCALE : -1.0;
     return m_text->capHeight;
@@ -406,9 +357,11 @@ void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxt
     box.normalize();
     if (text.empty() || box.isEmpty())
         return;
-    PangoLayoutRef layout(createLayout(text));
+    // Before the text's layout, which the next look-up may release.
+    const CCoord caps = capHeight();
+    PangoLayout* lines = layout(text);
     PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    pango_layout_get_extents(lines, nullptr, &logical);
     const CCoord width = static_cast<CCoord>(logical.width) / PANGO_SCALE;
     const CCoord left = static_cast<CCoord>(logical.x) / PANGO_SCALE;
     double x = box.left - left;
@@ -419,8 +372,7 @@ void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxt
     // The capitals sit in the middle, as a reader expects of a label; without them the line's
     // logical box does.
     const CCoord layoutBaseline =
-        static_cast<CCoord>(pango_layout_get_baseline(layout.get())) / PANGO_SCALE;
-    const CCoord caps = capHeight();
+        static_cast<CCoord>(pango_layout_get_baseline(lines)) / PANGO_SCALE;
     double baseline =
         caps > 0.0
             ? box.top + (box.getHeight() + caps) / 2.0
@@ -440,7 +392,7 @@ void CDrawContext::drawString(std::string_view text, const CRect& rect, CHoriTxt
     cairo_clip(m_cairo);
     setSource(state().fontColour);
     cairo_move_to(m_cairo, x, baseline - layoutBaseline);
-    pango_cairo_show_layout(m_cairo, layout.get());
+    pango_cairo_show_layout(m_cairo, lines);
     cairo_new_path(m_cairo);
     cairo_restore(m_cairo);
 }
@@ -449,10 +401,35 @@ CCoord CDrawContext::getStringWidth(std::string_view text)
 {
     if (text.empty())
         return 0.0;
-    PangoLayoutRef layout(createLayout(text));
     PangoRectangle logical;
-    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    pango_layout_get_extents(layout(text), nullptr, &logical);
     return static_cast<CCoord>(logical.width) / PANGO_SCALE;
+}
+
+size_t CDrawContext::getCharacterBoundaryAt(std::string_view text, CCoord x)
+{
+    // The layout of text that is not UTF-8 holds replacement characters: its indices would not
+    // be the text's.
+    if (text.empty() || !g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr))
+        return text.size();
+    PangoLayout* lines = layout(text);
+    PangoRectangle logical;
+    pango_layout_get_extents(lines, nullptr, &logical);
+    // Outside the line pango answers the nearest position, so the middle row serves any y.
+    const double wanted = std::isnan(x) ? 0.0 : std::clamp(x * PANGO_SCALE + logical.x, -1e9, 1e9);
+    int index = 0;
+    int trailing = 0;
+    pango_layout_xy_to_index(lines, static_cast<int>(std::lround(wanted)),
+                             logical.y + logical.height / 2, &index, &trailing);
+    // trailing counts the characters from index to the boundary behind the grapheme hit.
+    const char* end = text.data() + text.size();
+    const char* at = text.data() + std::min(static_cast<size_t>(std::max(index, 0)), text.size());
+    for (; trailing > 0 && at < end; --trailing)
+    {
+        const char* next = g_utf8_find_next_char(at, end);
+        at = next ? next : end;
+    }
+    return static_cast<size_t>(at - text.data());
 }
 
 void CDrawContext::drawBitmap(CBitmap& bitmap, const CRect& rect, const CPoint& offset, float alpha)

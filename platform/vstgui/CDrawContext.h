@@ -3,6 +3,7 @@
 #include "platform/vstgui/CColor.h"
 #include "platform/vstgui/CRect.h"
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,10 @@ public:
     // UTF-8 text in the font and font colour, vertically centred in rect, clipped to it.
     void drawString(std::string_view text, const CRect& rect, CHoriTxtAlign align = kCenterText);
     CCoord getStringWidth(std::string_view text);
+    // The byte offset of the character boundary nearest to x, measured from the left edge of
+    // the text as drawString lays it out (its logical box, as wide as getStringWidth). Text
+    // that is not UTF-8 gives its end.
+    size_t getCharacterBoundaryAt(std::string_view text, CCoord x);
     // The part of the bitmap from offset on, drawn into rect at the given opacity (0..1).
     void drawBitmap(CBitmap& bitmap, const CRect& rect, const CPoint& offset = {},
                     float alpha = 1.0f);
@@ -105,7 +110,7 @@ private:
     void strokePath();
     void drawInsideShape(const CRect& rect, CDrawStyle style,
                          void (*addPath)(cairo_t*, const CRect&, CCoord), CCoord radius);
-    PangoLayout* createLayout(std::string_view text);
+    PangoLayout* layout(std::string_view text);
     CCoord capHeight();
 };
 

@@ -1,6 +1,7 @@
 #include "platform/vstgui/CTextEdit.h"
 
 #include "platform/vstgui/CFrame.h"
+#include "platform/vstgui/CImageSurface.h"
 
 #include <algorithm>
 
@@ -28,9 +29,19 @@ CTextEdit::CTextEdit(const CRect& size, IControlListener* listener, int32_t tag,
 
 CMouseEventResult CTextEdit::onMouseDown(CPoint& where, const CButtonState& buttons)
 {
+    if (!buttons.isLeftButton())
+        return kMouseEventNotHandled;
     // The frame has already given this view the focus, which starts editing.
-    return buttons.isLeftButton() ? kMouseDownEventHandledButDontNeedMovedOrUpEvents
-                                  : kMouseEventNotHandled;
+    if (m_editingText)
+    {
+        // Text is laid out the same at any scale: a one-point picture is enough to measure.
+        CImageSurface measure(1, 1);
+        CDrawContext& context = measure.context();
+        context.setFont(getFont());
+        m_caret = context.getCharacterBoundaryAt(getText(), where.x - textLeft(context));
+        invalid();
+    }
+    return kMouseDownEventHandledButDontNeedMovedOrUpEvents;
 }
 
 void CTextEdit::takeFocus()
@@ -182,17 +193,21 @@ void CTextEdit::draw(CDrawContext* context)
         drawCaret(context);
 }
 
+CCoord CTextEdit::textLeft(CDrawContext& context) const
+{
+    const CRect box = textRect();
+    if (getHoriAlign() == kLeftText)
+        return box.left;
+    const CCoord free = box.getWidth() - context.getStringWidth(getText());
+    return box.left + (getHoriAlign() == kCenterText ? free / 2.0 : free);
+}
+
 void CTextEdit::drawCaret(CDrawContext* context)
 {
     const std::string& text = getText();
     const CRect box = textRect();
-    const CCoord before = context->getStringWidth(text.substr(0, std::min(m_caret, text.size())));
-    CCoord x = box.left + before;
-    if (getHoriAlign() != kLeftText)
-    {
-        const CCoord free = box.getWidth() - context->getStringWidth(text);
-        x += getHoriAlign() == kCenterText ? free / 2.0 : free;
-    }
+    const CCoord x = textLeft(*context) +
+                     context->getStringWidth(text.substr(0, std::min(m_caret, text.size())));
     context->setFrameColor(getFontColor());
     context->setLineWidth(1);
     context->drawLine({x, box.top + kCaretInset}, {x, box.bottom - kCaretInset});

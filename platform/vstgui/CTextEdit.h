@@ -5,9 +5,10 @@
 #include <functional>
 #include <string>
 
-// A label the user edits: a click gives it the keyboard focus and starts editing with the
-// caret at the end. Typed characters go in at the caret; Backspace, Delete, Left, Right, Home
-// and End edit as usual. Enter or losing the focus commits, telling the listener when the text
+// A label the user edits: a click gives it the keyboard focus and starts editing, with the
+// caret at the character boundary nearest the click; a click while editing moves the caret
+// there. Typed characters go in at the caret; Backspace, Delete, Left, Right, Home and End
+// edit as usual. Enter or losing the focus commits, telling the listener when the text
 // changed; Escape puts the old text back. While editing the caret is drawn.
 namespace VSTGUI
 {
@@ -43,6 +44,8 @@ private:
     // Byte offsets of the code points before and after the caret.
     size_t previousBoundary() const;
     size_t nextBoundary() const;
+    // Where the text's left edge lies, in the parent's coordinates, for the context's font.
+    CCoord textLeft(CDrawContext& context) const;
     void drawCaret(CDrawContext* context);
 
     StringToValue m_stringToValue;

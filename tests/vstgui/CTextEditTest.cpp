@@ -149,6 +149,99 @@ TEST_F(TextEditTest, DrawsTheCaretOnlyWhileEditing)
     EXPECT_EQ(ui.render()->pixel(x, 25), kBlackCColor);
 }
 
+// Where a text edit's text starts, by its alignment, and how wide its parts are, measured in
+// the edit's font.
+class TextMeasure
+{
+public:
+    explicit TextMeasure(const CTextEdit& edit) : m_edit(edit)
+    {
+        m_surface.context().setFont(edit.getFont());
+    }
+
+    CCoord width(const std::string& text) { return m_surface.context().getStringWidth(text); }
+
+    CCoord textLeft()
+    {
+        CRect box = m_edit.getViewSize();
+        box.inset(CParamDisplay::kTextInset, 0);
+        const CCoord free = box.getWidth() - width(m_edit.getText());
+        switch (m_edit.getHoriAlign())
+        {
+        case kCenterText:
+            return box.left + free / 2.0;
+        case kRightText:
+            return box.left + free;
+        default:
+            return box.left;
+        }
+    }
+
+private:
+    const CTextEdit& m_edit;
+    CImageSurface m_surface{1, 1};
+};
+
+TEST(TextEditCaretTest, AClickPutsTheCaretAtTheNearestCharacterBoundary)
+{
+    struct Case
+    {
+        const char* name;
+        CHoriTxtAlign align;
+        const char* text;
+        size_t boundary; // byte offset clicked near
+        CCoord nudge;    // from the boundary, in points
+        const char* typed;
+    };
+    // Characters here are at least 5 points wide, so 1.5 points off a boundary is nearest to
+    // it. "é" is two bytes, "€" three.
+    const Case cases[] = {
+        {"left, just after", kLeftText, "abcdef", 2, 1.5, "abXcdef"},
+        {"left, just before", kLeftText, "abcdef", 3, -1.5, "abcXdef"},
+        {"centre, just after", kCenterText, "abcdef", 1, 1.5, "aXbcdef"},
+        {"centre, just before", kCenterText, "abcdef", 4, -1.5, "abcdXef"},
+        {"right, just after", kRightText, "abcdef", 5, 1.5, "abcdeXf"},
+        {"right, just before", kRightText, "abcdef", 1, -1.5, "aXbcdef"},
+        {"left of the text", kRightText, "abcdef", 0, -8.0, "Xabcdef"},
+        {"right of the text", kLeftText, "abcdef", 6, 8.0, "abcdefX"},
+        {"after a two-byte character", kCenterText, "aéb€c", 3, 1.5, "aéXb€c"},
+        {"before a three-byte character", kLeftText, "aéb€c", 4, -1.5, "aébX€c"},
+        {"after a three-byte character", kRightText, "aéb€c", 7, 1.5, "aéb€Xc"},
+    };
+    for (const Case& c : cases)
+    {
+        for (const bool alreadyEditing : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (alreadyEditing ? ", while editing" : ", to start"));
+            ControlFrame ui;
+            auto* edit = ui.add(new CTextEdit(CRect(10, 10, 210, 40), nullptr, 1, c.text));
+            edit->setHoriAlign(c.align);
+            TextMeasure measure(*edit);
+            const CCoord x = measure.textLeft() +
+                             measure.width(std::string(c.text).substr(0, c.boundary)) + c.nudge;
+            if (alreadyEditing)
+            {
+                ui.driver->click({12, 25});
+                ASSERT_TRUE(edit->isEditingText());
+            }
+            ui.driver->click({x, 25});
+            EXPECT_TRUE(edit->isEditingText());
+            EXPECT_EQ(edit->getCaret(), c.boundary);
+            ui.driver->typeText("X");
+            EXPECT_EQ(edit->getText(), c.typed);
+        }
+    }
+}
+
+TEST(TextEditCaretTest, TextThatIsNotUtf8PutsTheCaretAtItsEnd)
+{
+    ControlFrame ui;
+    auto* edit =
+        ui.add(new CTextEdit(CRect(10, 10, 210, 40), nullptr, 1, std::string("ab\xff") + "cd"));
+    ui.driver->click({16, 25});
+    EXPECT_EQ(edit->getCaret(), 5u);
+}
+
 TEST(ParamDisplayTest, ShowsTheValueThroughItsFunction)
 {
     CParamDisplay display(CRect(0, 0, 80, 20));
