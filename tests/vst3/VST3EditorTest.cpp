@@ -11,6 +11,7 @@
 #include "platform/vstgui/ParameterChangeListener.h"
 #include "platform/vstgui/VST3EditorDelegate.h"
 
+#include <functional>
 #include <thread>
 
 namespace
@@ -147,6 +148,47 @@ TEST_F(VST3EditorTest, TypedTextEditsTheHostOrShowsTheValueAgain)
         EXPECT_EQ(edit->getText(), text(kCutoffId, c.value));
         EXPECT_FLOAT_EQ(viewAt<CKnob>(kCutoffKnob)->getValueNormalized(),
                         static_cast<float>(c.value));
+    }
+}
+
+TEST_F(VST3EditorTest, ClosingInTheMiddleOfAnEditFinishesIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CFrameDriver&)> start;
+        double value;
+    };
+    const Case cases[] = {
+        {"knob dragged",
+         [](CFrameDriver& d)
+         {
+             d.mouseDown({30, 12});
+             d.mouseMove({48, 30});
+         },
+         225.0 / 270.0},
+        {"text typed",
+         [](CFrameDriver& d)
+         {
+             d.click(kCutoffEdit);
+             for (int i = 0; i < 10; ++i)
+                 d.pressKey(VirtualKey::Backspace);
+             d.typeText("50");
+         },
+         0.25},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        handler.edits.clear();
+        ASSERT_TRUE(editor->isOpen() || editor->openHeadless() == kResultOk);
+        CFrameDriver d(*editor->getFrame());
+        c.start(d);
+        editor->removed();
+        ASSERT_GE(handler.edits.size(), 3u);
+        EXPECT_EQ(handler.kinds().front(), "begin 25");
+        EXPECT_EQ(handler.kinds().back(), "end 25");
+        EXPECT_NEAR(handler.edits[handler.edits.size() - 2].value, c.value, 1e-3);
     }
 }
 
