@@ -130,9 +130,8 @@ void VSTGUIEditor::setSizeLimits(const VSTGUI::CPoint& minSize, const VSTGUI::CP
 
 bool VSTGUIEditor::withinLimits(const ViewRect& size) const
 {
-    return !m_limited ||
-           (size.getWidth() >= m_minSize.x && size.getWidth() <= m_maxSize.x &&
-            size.getHeight() >= m_minSize.y && size.getHeight() <= m_maxSize.y);
+    return !m_limited || (size.getWidth() >= m_minSize.x && size.getWidth() <= m_maxSize.x &&
+                          size.getHeight() >= m_minSize.y && size.getHeight() <= m_maxSize.y);
 }
 
 bool VSTGUIEditor::requestViewSize(const VSTGUI::CPoint& size)

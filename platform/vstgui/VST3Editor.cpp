@@ -28,8 +28,7 @@ constexpr std::string_view kMaxSize = "maxSize";
 
 bool fits(const CPoint& size, const CPoint& minSize, const CPoint& maxSize)
 {
-    return size.x >= minSize.x && size.y >= minSize.y && size.x <= maxSize.x &&
-           size.y <= maxSize.y;
+    return size.x >= minSize.x && size.y >= minSize.y && size.x <= maxSize.x && size.y <= maxSize.y;
 }
 } // namespace
 
@@ -148,8 +147,8 @@ bool VST3Editor::open(void*, Steinberg::FIDString)
     m_view = std::move(built);
     m_view.root->setViewSize(size, false);
     getFrame()->addView(m_view.root);
-    m_timer = std::make_unique<CVSTGUITimer>(*getFrame(), [this](CVSTGUITimer*) { tick(); },
-                                             m_idleRate);
+    m_timer = std::make_unique<CVSTGUITimer>(
+        *getFrame(), [this](CVSTGUITimer*) { tick(); }, m_idleRate);
     if (m_delegate)
         m_delegate->didOpen(this);
     return true;

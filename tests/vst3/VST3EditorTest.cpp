@@ -227,8 +227,7 @@ public:
         section = new SectionController(editor);
         return section;
     }
-    CView* verifyView(CView* view, const UIAttributes&, const UIDescription&,
-                      VST3Editor*) override
+    CView* verifyView(CView* view, const UIAttributes&, const UIDescription&, VST3Editor*) override
     {
         ++verified;
         return view;
@@ -432,8 +431,7 @@ TEST_F(VST3EditorTest, PlugViewLifeCycle)
     ASSERT_EQ(view->getSize(&size), kResultTrue);
     EXPECT_EQ(size.getWidth(), 200);
     EXPECT_EQ(size.getHeight(), 100);
-    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID),
-              kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeX11EmbedWindowID), kResultTrue);
     EXPECT_EQ(view->isPlatformTypeSupported(Steinberg::kPlatformTypeHWND), kResultFalse);
     EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kResultFalse);
     EXPECT_EQ(view->removed(), kResultFalse);

@@ -1,7 +1,7 @@
 #include "tools/korvane-render/CPluginInstance.h"
 
-#include "tools/korvane-render/RenderError.h"
 #include "platform/vst3/Utf16.h"
+#include "tools/korvane-render/RenderError.h"
 
 #include "public.sdk/source/common/memorystream.h"
 

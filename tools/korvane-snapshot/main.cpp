@@ -160,8 +160,8 @@ int run(const Options& options)
     if (!controller)
         return fail("the plug-in could not be created");
     const std::filesystem::path uidesc(options.uidesc);
-    const IPtr<VST3Editor> editor = owned(
-        new VST3Editor(controller, options.templateName, uidesc.filename().string()));
+    const IPtr<VST3Editor> editor =
+        owned(new VST3Editor(controller, options.templateName, uidesc.filename().string()));
     editor->setResourceFolder(uidesc.parent_path().string());
     int result = kExitFailure;
     if (!editor->loadDescription())
