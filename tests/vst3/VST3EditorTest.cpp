@@ -257,10 +257,15 @@ protected:
     void SetUp() override
     {
         EditorFixture::SetUp();
+        driver.reset();
         editor->removed();
         editor->setDelegate(&delegate);
     }
-    void open() { ASSERT_EQ(editor->openHeadless(), kResultOk); }
+    void open()
+    {
+        ASSERT_EQ(editor->openHeadless(), kResultOk);
+        driver = std::make_unique<CFrameDriver>(*editor->getFrame());
+    }
 
     TestDelegate delegate;
 };
@@ -341,7 +346,6 @@ TEST_F(VST3EditorDelegateTest, ARecreationRequestRebuildsAtTheNextTick)
     open();
     auto& ticking = static_cast<TickingEditor&>(*editor);
     editor->setIdleRate(50);
-    driver = std::make_unique<CFrameDriver>(*editor->getFrame());
     CView* before = editor->getFrame()->getView(0);
     before->remember();
 
