@@ -5,6 +5,7 @@
 #include "frame/vst3/HostCall.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 namespace Deva2DEV3
@@ -19,6 +20,8 @@ constexpr double kMaxSampleRate_Hz = 768000.0;
 // The silent synth input is never longer than this, whatever block size a host promises;
 // a longer block gets no input buffers, as one longer than promised does.
 constexpr int32 kMaxSilentFrames = 1 << 16;
+
+std::atomic<Processor::ViewFactory> g_viewFactory{nullptr};
 } // namespace
 
 Processor::Processor(CPlugIn* (*makePlugIn)()) : m_makePlugIn(makePlugIn)
@@ -214,6 +217,24 @@ uint32 PLUGIN_API Processor::getTailSamples()
 uint32 PLUGIN_API Processor::getLatencySamples()
 {
     return static_cast<uint32>(m_latency);
+}
+
+void Processor::setViewFactory(ViewFactory factory)
+{
+    g_viewFactory.store(factory);
+}
+
+IPlugView* PLUGIN_API Processor::createView(FIDString name)
+try
+{
+    const ViewFactory factory = g_viewFactory.load();
+    if (!m_plugIn || !factory || !name || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    return factory(*this);
+}
+catch (...)
+{
+    return nullptr;
 }
 
 tresult Processor::receiveText(const char8* text)

@@ -47,6 +47,10 @@ enum FrameParamId : ParamID
 class Processor : public SingleComponentEffect, public IMidiMapping, public IUnitInfo
 {
 public:
+    // Makes the editor's view for a processor. The module that links an editor registers one, so
+    // the frame never depends on the editor.
+    using ViewFactory = IPlugView* (*)(Processor& processor);
+
     // Creates the plug-in with this function. Without a function, or when it returns null,
     // there is no plug-in and the processor refuses to initialize, set up or process.
     explicit Processor(CPlugIn* (*makePlugIn)());
@@ -73,8 +77,14 @@ public:
     // it compares them with what it saved.
     tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
 
-    // IEditController (UI thread). Every normalized value a host passes is limited to [0, 1];
-    // NaN is refused (kResultFalse, nothing changes) and no value handed back is outside [0, 1].
+    // The factory createView asks (UI thread, before a host asks for a view); null for none.
+    static void setViewFactory(ViewFactory factory);
+
+    // IEditController (UI thread). The editor's view, from the registered factory; null for
+    // any other view name, without a factory or without a plug-in.
+    IPlugView* PLUGIN_API createView(FIDString name) SMTG_OVERRIDE;
+    // Every normalized value a host passes is limited to [0, 1]; NaN is refused (kResultFalse,
+    // nothing changes) and no value handed back is outside [0, 1].
     tresult PLUGIN_API setComponentState(IBStream* state) SMTG_OVERRIDE;
     // Selecting a program applies it at once; the host hears of the new values once this call
     // has returned (see deliverOwedRestart), never from inside it.

@@ -73,6 +73,8 @@ CView* UIViewFactory::createView(const UIDescription& description, std::string_v
 CView* UIViewFactory::buildNode(const UINode& node, const Build& build, const std::string& where,
                                 bool isRoot)
 {
+    if (willCreateView)
+        willCreateView(node.attributes);
     CView* view = makeView(node, build, where, isRoot);
     applyRect(*view, node.attributes, where, isRoot);
     applyFlags(*view, node.attributes, where);
@@ -86,9 +88,33 @@ CView* UIViewFactory::buildNode(const UINode& node, const Build& build, const st
         warn(where, "not a container: its " + std::to_string(node.children.size()) +
                         " child view(s) are left out");
     }
+    if (verifyView)
+        view = verified(view, node, where, isRoot);
     if (viewCreated)
         viewCreated(view, node.attributes);
     return view;
+}
+
+CView* UIViewFactory::verified(CView* view, const UINode& node, const std::string& where,
+                               bool isRoot)
+{
+    CView* replacement = verifyView(view, node.attributes);
+    if (replacement == nullptr || replacement == view)
+        return view;
+    if (replacement->getParentView() != nullptr)
+    {
+        warn(where, "the verifier's replacement already has a parent: kept the view built");
+        return view;
+    }
+    if (isRoot && dynamic_cast<CViewContainer*>(replacement) == nullptr)
+    {
+        warn(where, "the verifier's replacement for the root is no container: kept the view "
+                    "built");
+        replacement->forget();
+        return view;
+    }
+    view->forget();
+    return replacement;
 }
 
 CView* UIViewFactory::makeView(const UINode& node, const Build& build, const std::string& where,

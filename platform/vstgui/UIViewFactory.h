@@ -33,6 +33,10 @@ public:
     using CustomViewCreator = std::function<CView*(std::string_view customViewName,
                                                    const UIAttributes&, const UIDescription&)>;
     using ViewCreatedCallback = std::function<void(CView*, const UIAttributes&)>;
+    using NodeCallback = std::function<void(const UIAttributes&)>;
+    // The view to use instead of the one built: the same one, null (keep it), or a new view
+    // with one reference (which the factory takes over) and no parent.
+    using ViewVerifier = std::function<CView*(CView*, const UIAttributes&)>;
 
     // Bitmaps go into cache, or into a cache of the factory's own when it is null.
     explicit UIViewFactory(std::shared_ptr<UIBitmapCache> cache = nullptr);
@@ -54,8 +58,14 @@ public:
     const std::vector<std::string>& warnings() const { return m_warnings; }
     const std::shared_ptr<UIBitmapCache>& bitmapCache() const { return m_bitmaps; }
 
+    // Called as the build of a node starts, before anything of it is made; viewCreated ends it.
+    NodeCallback willCreateView;
     // Asked first for a node with a "custom-view-name"; when it answers null, the class is used.
     CustomViewCreator customViewCreator;
+    // Sees each view once it has its attributes and children, before viewCreated. A replacement
+    // that cannot be used (one with a parent, or no container for the root) is left alone
+    // (released when it has no parent) and the view built is kept, with a warning.
+    ViewVerifier verifyView;
     // Called for each view once it has its attributes and children, before it joins its parent
     // (so children are reported before their parent, and the root last).
     ViewCreatedCallback viewCreated;
@@ -71,6 +81,7 @@ private:
     CView* buildNode(const UINode& node, const Build& build, const std::string& where, bool isRoot);
     CView* makeView(const UINode& node, const Build& build, const std::string& where, bool isRoot);
     CView* makeFromCustomCreator(const UINode& node, const Build& build);
+    CView* verified(CView* view, const UINode& node, const std::string& where, bool isRoot);
     CView* makeFromClass(const UINode& node, const Build& build, const std::string& where,
                          const char* fallback);
     void buildChildren(CViewContainer& container, const UINode& node, const Build& build,

@@ -1,4 +1,4 @@
-// Runs the korvane-snapshot program on the test description and reads back the PNG it writes.
+// Runs the korvane-snapshot program on the test descriptions and reads back the PNG it writes.
 
 #include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/CDrawContext.h"
@@ -30,6 +30,8 @@ namespace fs = std::filesystem;
 #endif
 
 const std::string kDescription = KORVANE_UIDESC_DIR "/panels.uidesc";
+// Controls bound to the plug-in's parameters.
+const std::string kBoundDescription = KORVANE_UIDESC_DIR "/bound.uidesc";
 
 struct ToolRun
 {
@@ -145,6 +147,29 @@ TEST_F(SnapshotToolTest, DrawsTheTemplateAtEachScale)
         // The section's edge lands on a pixel boundary at either scale.
         EXPECT_EQ(picture->pixel(10 * scale, 10 * scale), CColor(0xC0, 0x40, 0x20));
         EXPECT_EQ(picture->pixel(10 * scale - 1, 10 * scale - 1), CColor(0x20, 0x30, 0x40));
+    }
+}
+
+TEST_F(SnapshotToolTest, BoundControlsShowThePlugInsDefaults)
+{
+    // The knob on "Filter Fc" (centre 30, 30, radius 20) stands at its default, the middle: its
+    // pointer goes straight up, and nothing of it is left of the centre.
+    const CColor pointer(220, 60, 40);
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const fs::path output =
+            fs::path(KORVANE_PICTURE_DIR) / ("snapshot-bound-" + std::to_string(scale) + "x.png");
+        fs::create_directories(output.parent_path());
+        const ToolRun r = run({"--scale", std::to_string(scale), "--uidesc", kBoundDescription,
+                               "--output", output.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto picture = readPng(output);
+        const auto at = [&](CCoord x, CCoord y)
+        { return picture->pixel(static_cast<int>(x * scale), static_cast<int>(y * scale)); };
+        EXPECT_EQ(at(30, 20), pointer);
+        EXPECT_NE(at(22, 36), pointer);
+        EXPECT_NE(at(22, 30), pointer);
     }
 }
 

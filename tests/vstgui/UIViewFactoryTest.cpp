@@ -440,6 +440,75 @@ TEST(UIViewFactoryTest, ViewCreatedReportsEveryViewComplete)
     EXPECT_EQ(reports.back().children, 4);
 }
 
+TEST(UIViewFactoryTest, TheVerifierReplacesViewsItMayAndEachNodeOpensAndCloses)
+{
+    const UIDescription description = parsed(describe(R"(
+        <view class="CView" size="5, 5" mark="swap"/>
+        <view class="CViewContainer" size="50, 50">
+          <view class="CView" size="6, 6" mark="borrowed"/>
+        </view>)",
+                                                      R"(size="200, 100" mark="root")"));
+    auto* elsewhere = new CViewContainer(CRect(0, 0, 10, 10));
+    auto* borrowed = new CView(CRect(0, 0, 1, 1));
+    elsewhere->addView(borrowed);
+    CView* replacement = nullptr;
+    UIViewFactory factory;
+    // Each node is opened before anything of it is made and closed once it is complete.
+    std::vector<std::string> open;
+    std::vector<std::string> order;
+    const auto mark = [](const UIAttributes& attributes)
+    {
+        const std::string* text = attributes.getAttributeValue("mark");
+        return text ? *text : std::string("-");
+    };
+    factory.willCreateView = [&](const UIAttributes& attributes)
+    {
+        open.push_back(mark(attributes));
+        order.push_back("(" + open.back());
+    };
+    factory.viewCreated = [&](CView*, const UIAttributes& attributes)
+    {
+        ASSERT_FALSE(open.empty());
+        EXPECT_EQ(open.back(), mark(attributes));
+        open.pop_back();
+        order.push_back(")");
+    };
+    factory.verifyView = [&](CView* view, const UIAttributes& attributes) -> CView*
+    {
+        const std::string m = mark(attributes);
+        if (m == "swap")
+            return replacement = new CView(CRect(0, 0, 9, 9));
+        if (m == "borrowed")
+            return borrowed;
+        if (m == "root")
+            return new CView(CRect()); // no container: refused
+        return m == "-" ? nullptr : view;
+    };
+    {
+        const ViewPtr root = build(factory, description);
+        EXPECT_TRUE(open.empty());
+        EXPECT_EQ(order, (std::vector<std::string>{"(root", "(swap", ")", "(-", "(borrowed", ")",
+                                                   ")", ")"}));
+        CViewContainer* editor = asContainer(root.get());
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->getNbViews(), 2);
+        EXPECT_EQ(editor->getView(0), replacement);
+        EXPECT_EQ(replacement->getViewSize(), CRect(0, 0, 9, 9));
+        const CViewContainer* section = asContainer(editor->getView(1));
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(section->getView(0)->getViewSize(), CRect(0, 0, 6, 6));
+        EXPECT_EQ(borrowed->getParentView(), elsewhere);
+        ASSERT_EQ(factory.warnings().size(), 2u);
+        EXPECT_NE(factory.warnings()[0].find("T/1/0: the verifier's replacement already has a "
+                                             "parent"),
+                  std::string::npos);
+        EXPECT_NE(factory.warnings()[1].find("T: the verifier's replacement for the root"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(borrowed->getNbReference(), 1);
+    elsewhere->forget();
+}
+
 TEST(UIViewFactoryTest, BitmapsOutliveTheFactoryThroughTheSharedCache)
 {
     const UIDescription description = panelsFile();

@@ -1,7 +1,7 @@
 #include "tools/korvane-render/CPluginInstance.h"
 
+#include "platform/vst3/Utf16.h"
 #include "tools/korvane-render/RenderError.h"
-#include "tools/korvane-render/Utf16.h"
 
 #include "public.sdk/source/common/memorystream.h"
 
@@ -20,6 +20,8 @@ namespace korvane::render
 {
 
 using namespace Steinberg;
+using Steinberg::Vst::toUtf16;
+using Steinberg::Vst::toUtf8;
 
 namespace
 {

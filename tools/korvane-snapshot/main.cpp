@@ -1,10 +1,9 @@
-// korvane-snapshot: builds a template of a UI description and draws it, headless, into a PNG.
+// korvane-snapshot: builds a template of a UI description in an editor bound to the plug-in's
+// parameters and draws it, headless, into a PNG.
 
-#include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CImageSurface.h"
-#include "platform/vstgui/UIDescription.h"
-#include "platform/vstgui/UIStandardViews.h"
-#include "platform/vstgui/UIViewFactory.h"
+#include "platform/vstgui/VST3Editor.h"
+#include "plugin/KorvaneFactory.h"
 
 #include <cstdio>
 #include <exception>
@@ -16,6 +15,8 @@
 namespace
 {
 using namespace VSTGUI;
+using Steinberg::IPtr;
+using Steinberg::owned;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -39,9 +40,10 @@ struct UsageError : std::runtime_error
 
 constexpr const char* kUsage = R"(Usage: korvane-snapshot [options] --uidesc FILE --output FILE.png
 
-Builds a template of a UI description file and draws it, without a display, into a PNG
-picture of the template's size times the scale. Bitmap paths in the description are relative
-to the description file's folder.
+Builds a template of a UI description file in an editor of the Korvane plug-in, made in this
+process, and draws it without a display into a PNG picture of the template's size times the
+scale. Controls whose tag is one of the plug-in's parameters show its default value and text.
+Bitmap paths in the description are relative to the description file's folder.
 
 Options:
   --uidesc FILE        the UI description to read (required)
@@ -110,26 +112,43 @@ std::string listTemplates(const UIDescription& description)
     return list.empty() ? "none" : list;
 }
 
-// Draws the whole tree in a frame of its size and writes the picture.
-int drawAndWrite(CView* root, const Options& options)
+// The plug-in's processor as a host makes it, initialised so its parameters are published;
+// null when it cannot be made.
+IPtr<Steinberg::Vst::EditController> createController()
 {
-    const CRect size = root->getViewSize();
-    if (size.isEmpty())
-    {
-        root->forget();
+    using namespace Steinberg;
+    const IPtr<PluginFactory> factory = owned(Deva2DEV3::createKorvaneFactory());
+    TUID cid;
+    Deva2DEV3::kProcessorClassId.toTUID(cid);
+    Vst::IEditController* created = nullptr;
+    if (factory->createInstance(cid, Vst::IEditController::iid,
+                                reinterpret_cast<void**>(&created)) != kResultOk ||
+        created == nullptr)
+        return nullptr;
+    const IPtr<Vst::IEditController> controller = owned(created);
+    auto* editController = dynamic_cast<Vst::EditController*>(created);
+    if (editController == nullptr || controller->initialize(nullptr) != kResultOk)
+        return nullptr;
+    return IPtr<Vst::EditController>(editController);
+}
+
+// Draws the editor's frame and writes the picture.
+int drawAndWrite(VST3Editor& editor, const Options& options)
+{
+    Steinberg::ViewRect rect;
+    editor.getSize(&rect);
+    if (rect.getWidth() <= 0 || rect.getHeight() <= 0)
         return fail("template \"" + options.templateName + "\" has no size");
-    }
-    if (size.getWidth() > kMaxSidePoints || size.getHeight() > kMaxSidePoints)
-    {
-        root->forget();
+    if (rect.getWidth() > kMaxSidePoints || rect.getHeight() > kMaxSidePoints)
         return fail("template \"" + options.templateName + "\" is larger than " +
                     std::to_string(static_cast<int>(kMaxSidePoints)) + " points a side");
-    }
-    auto* frame = new CFrame(size);
-    frame->addView(root);
-    CImageSurface picture(size.getWidth(), size.getHeight(), options.scale);
-    frame->drawAll(picture.context());
-    frame->forget();
+    if (editor.openHeadless() != Steinberg::kResultOk)
+        return fail(editor.getLastError());
+    for (const std::string& warning : editor.getWarnings())
+        std::fprintf(stderr, "korvane-snapshot: warning: %s\n", warning.c_str());
+    CImageSurface picture(rect.getWidth(), rect.getHeight(), options.scale);
+    editor.getFrame()->drawAll(picture.context());
+    editor.removed();
     if (!picture.writePNG(options.output))
         return fail("cannot write \"" + options.output + "\"");
     return 0;
@@ -137,19 +156,23 @@ int drawAndWrite(CView* root, const Options& options)
 
 int run(const Options& options)
 {
-    UIDescription description;
-    if (!description.parseFile(options.uidesc))
-        return fail(description.lastError());
-    // The factory holds the bitmaps the views point at: it outlives the tree.
-    UIViewFactory factory;
-    const std::string folder = std::filesystem::path(options.uidesc).parent_path().string();
-    registerStandardViews(factory, folder);
-    CView* root = factory.createView(description, options.templateName, folder);
-    if (root == nullptr)
-        return fail(factory.lastError() + " (templates: " + listTemplates(description) + ")");
-    for (const std::string& warning : factory.warnings())
-        std::fprintf(stderr, "korvane-snapshot: warning: %s\n", warning.c_str());
-    return drawAndWrite(root, options);
+    const IPtr<Steinberg::Vst::EditController> controller = createController();
+    if (!controller)
+        return fail("the plug-in could not be created");
+    const std::filesystem::path uidesc(options.uidesc);
+    const IPtr<VST3Editor> editor =
+        owned(new VST3Editor(controller, options.templateName, uidesc.filename().string()));
+    editor->setResourceFolder(uidesc.parent_path().string());
+    int result = kExitFailure;
+    if (!editor->loadDescription())
+        result = fail(editor->getLastError());
+    else if (editor->getUIDescription().getTemplate(options.templateName) == nullptr)
+        result = fail("no template \"" + options.templateName + "\" in the UI description " +
+                      "(templates: " + listTemplates(editor->getUIDescription()) + ")");
+    else
+        result = drawAndWrite(*editor, options);
+    controller->terminate();
+    return result;
 }
 
 } // namespace

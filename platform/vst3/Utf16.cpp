@@ -1,8 +1,8 @@
-#include "tools/korvane-render/Utf16.h"
+#include "platform/vst3/Utf16.h"
 
 #include <cstdint>
 
-namespace korvane::render
+namespace Steinberg::Vst
 {
 namespace
 {
@@ -94,4 +94,4 @@ std::u16string toUtf16(const std::string& text)
     return out;
 }
 
-} // namespace korvane::render
+} // namespace Steinberg::Vst
