@@ -170,7 +170,8 @@ TEST_F(VST3EditorTest, ClosingInTheMiddleOfAnEditFinishesIt)
         {"text typed",
          [](CFrameDriver& d)
          {
-             d.click(kCutoffEdit);
+             d.click(kCutoffEdit); // the caret lands where the click was
+             d.pressKey(VirtualKey::End);
              for (int i = 0; i < 10; ++i)
                  d.pressKey(VirtualKey::Backspace);
              d.typeText("50");
