@@ -68,6 +68,14 @@ struct AuxInputFrame
     bool active = false;
 };
 
+namespace VSTGUI
+{
+struct CColor;
+class IControlListener;
+} // namespace VSTGUI
+// The editor's connector through which a plug-in's own editor edits host parameters.
+class CVSTParameterConnector;
+
 // Message codes between the frame, the editor and the plug-in. Part of the editor protocol:
 // never renumber.
 enum EditorMessageCode : uint32_t
@@ -82,14 +90,34 @@ enum EditorMessageCode : uint32_t
     parameterChanged = 13,
 };
 
-// Argument of onEditorMessage. The editor adds its own payload fields after these.
+// Argument of onEditorMessage: one record for every code, each code setting the fields its
+// comment names. Text and colour pointers are valid until onEditorMessage returns.
 struct EditorMessage
 {
     uint32_t code = editorOpened;
-    bool customViewWanted = false;  // customEditorQuery: the plug-in brings its own view
-    double value = 0.0;             // parameterChanged
-    uint32_t parameterId = 0;       // parameterChanged
-    const char* viewName = nullptr; // customViewRequest: the name of the requested view
-    void* parentWindow = nullptr;   // customEditorOpen: the host's window handle
-    void* payload = nullptr;        // further code-specific data
+    const char* viewName = "";       // customViewRequest: the custom view name
+    int32_t tag = 0;                 // customViewRequest: the view's control tag
+    int32_t left = 0, top = 0, bottom = 0, right = 0; // customViewRequest: the view rectangle
+    int32_t offsetX = 0, offsetY = 0;                  // customViewRequest: background offset
+    const char* bitmapName = "";       // customViewRequest: "<bitmap>.png" or empty
+    const char* handleBitmapName = ""; // customViewRequest: "<handle-bitmap>.png" or empty
+    const char* offBitmapName = "";    // customViewRequest: "<off-bitmap>.png" or empty
+    const char* orientation = "";      // customViewRequest: the "orientation" attribute
+    const VSTGUI::CColor* backColor = nullptr;  // customViewRequest: null when absent
+    const VSTGUI::CColor* frameColor = nullptr;
+    const VSTGUI::CColor* fontColor = nullptr;
+    int32_t frameWidth = 0, roundRectRadius = 0; // customViewRequest
+    bool noFrame = false, roundRect = false;     // customViewRequest
+    int32_t heightOfOneImage = 0, subPixmaps = 0; // customViewRequest
+    const char* auxText = "";                     // read by nobody
+    void* editorView = nullptr;   // customEditorOpen: the plug-in view object
+    void* parentWindow = nullptr; // customEditorOpen/Close: the host's window handle
+    VSTGUI::IControlListener* listener = nullptr; // customViewRequest: listener for the tag
+    int32_t platformType = 0;     // customEditorOpen: the host's window type
+    double value = 0.0;           // parameterChanged: the normalized value
+    int32_t parameterId = 0;      // parameterChanged
+    void* bundleRef = nullptr;    // customEditorOpen/Close: the bundle's module handle
+    CVSTParameterConnector* connector = nullptr; // customEditorOpen: edits go through it
+    bool customViewWanted = false; // customEditorQuery: the plug-in's answer
+    int32_t width = 0, height = 0; // customEditorOpen: the plug-in's editor size
 };
