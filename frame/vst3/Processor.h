@@ -134,6 +134,9 @@ public:
     REFCOUNT_METHODS(SingleComponentEffect)
 
     CPlugIn* plugIn() const { return m_plugIn; }
+    // UI thread: the one record the editor messages of codes 0 to 3 share, so a field one code
+    // leaves alone keeps what an earlier message put there.
+    EditorMessage& editorMessage() { return m_editorMessage; }
     bool bypassed() const { return m_bypass.load(std::memory_order_relaxed); }
 
 protected:
