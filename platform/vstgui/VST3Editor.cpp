@@ -170,8 +170,8 @@ bool VST3Editor::exchangeView(const std::string& templateName)
     BuiltView built;
     if (!buildTemplate(templateName, built))
         return false;
-    if (m_delegate)
-        m_delegate->willClose(this);
+    // Not a close and an open: the delegate keeps its state (a view it made for the new tree
+    // replaces its old one); a subclass hears of a re-creation through onIdle.
     releaseView(m_view);
     m_view = std::move(built);
     m_templateName = templateName;
@@ -180,8 +180,6 @@ bool VST3Editor::exchangeView(const std::string& templateName)
     if (!requestViewSize(size))
         m_view.root->setViewSize(CRect(0, 0, rect.getWidth(), rect.getHeight()));
     getFrame()->invalid();
-    if (m_delegate)
-        m_delegate->didOpen(this);
     return true;
 }
 

@@ -360,8 +360,8 @@ TEST_F(VST3EditorDelegateTest, ARecreationRequestRebuildsAtTheNextTick)
     before->forget();
     driver->advanceTime(50);
     EXPECT_EQ(ticking.ticks, (std::vector<bool>{true, false}));
-    EXPECT_EQ(delegate.opened, 2);
-    EXPECT_EQ(delegate.closed, 1);
+    EXPECT_EQ(delegate.opened, 1) << "a re-creation is not an open";
+    EXPECT_EQ(delegate.closed, 0);
     // The new controls are bound.
     host.processor->setParamNormalized(kCutoffId, 0.125);
     EXPECT_FLOAT_EQ(viewAt<CKnob>(kCutoffKnob)->getValueNormalized(), 0.125f);
