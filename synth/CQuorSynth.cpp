@@ -2,6 +2,7 @@
 
 #include "dsp/SynthMath.h"
 #include "frame/IMidiEventList.h"
+#include "synth/CPresetNameField.h"
 #include "synth/IPresetNameField.h"
 #include "synth/QuorSynthControlTable.h"
 #include "synth/TableEntry.h"
@@ -759,6 +760,17 @@ void CQuorSynth::bankFileOperation(int mode)
     }
 }
 
+// UI thread: the editor builds its views. A re-created editor asks again; its new field
+// replaces the old one, which goes with the old views.
+VSTGUI::CView* CQuorSynth::createPresetNameField()
+{
+    if (m_pPresetNameField)
+        m_pPresetNameField->release();
+    auto* field = new CPresetNameField;
+    m_pPresetNameField = field;
+    return field->view();
+}
+
 // UI thread.
 void* CQuorSynth::onEditorMessage(EditorMessage* msg)
 {
@@ -821,6 +833,10 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
         m_pPresetNameField->redraw();
         break;
     }
+    case customViewRequest:
+        if (msg->viewName && std::strcmp(msg->viewName, "TextEdit2") == 0)
+            return createPresetNameField();
+        break;
     case customEditorQuery:
         msg->customViewWanted = false;
         break;

@@ -21,6 +21,10 @@
 
 class IMidiEventList;
 class IPresetNameField;
+namespace VSTGUI
+{
+class CView;
+}
 
 // The monophonic three-oscillator synthesizer. It coordinates: the controls are plain data
 // (CQuorSynthControls), each DSP object owns its state, the bank file has its own class.
@@ -199,6 +203,8 @@ private:
     float hostControl(int controlId) const;
     int hostRecordIndex() const;
     void showRecordName(int record);
+    // The preset-name field the editor asked for as "TextEdit2", with one reference for it.
+    VSTGUI::CView* createPresetNameField();
     void requestNameDisplay(uint32_t what, int record);
     void applyNameRequest();
     void updateLfoSettings();

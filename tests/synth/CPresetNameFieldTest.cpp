@@ -1,0 +1,106 @@
+#include "SynthFixture.h"
+
+#include "platform/vstgui/CFrame.h"
+#include "platform/vstgui/CFrameDriver.h"
+#include "platform/vstgui/CTextEdit.h"
+#include "platform/vstgui/VstKeyCode.h"
+
+// The preset-name field the synth makes for the editor: a real text edit of the toolkit, in a
+// frame the way the editor holds it.
+
+namespace
+{
+namespace Id = QuorControlId;
+using namespace VSTGUI;
+
+class CPresetNameFieldTest : public SynthFixture
+{
+protected:
+    // What the editor's factory does for a node named viewName: the synth's view, or null.
+    CView* request(const char* viewName)
+    {
+        EditorMessage msg;
+        msg.code = customViewRequest;
+        msg.viewName = viewName;
+        msg.left = 10;
+        msg.top = 10;
+        msg.right = 60;
+        msg.bottom = 30;
+        return static_cast<CView*>(synth->onEditorMessage(&msg));
+    }
+    void send(uint32_t code)
+    {
+        EditorMessage msg;
+        msg.code = code;
+        synth->onEditorMessage(&msg);
+    }
+};
+
+TEST_F(CPresetNameFieldTest, TextEdit2IsATextEditAtItsFixedPlace)
+{
+    EXPECT_EQ(request("TextEdit"), nullptr);
+    EXPECT_EQ(request("textedit2"), nullptr);
+    EXPECT_EQ(synth->m_pPresetNameField, nullptr);
+
+    CView* view = request("TextEdit2");
+    auto* edit = dynamic_cast<CTextEdit*>(view);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->getViewSize(), CRect(750, 184, 920, 210)) << "not the message's rectangle";
+    EXPECT_EQ(edit->getTag(), -1);
+    EXPECT_EQ(edit->getFontColor(), CColor(185, 185, 185, 255));
+    EXPECT_EQ(edit->getFont().getName(), "Arial");
+    EXPECT_NE(synth->m_pPresetNameField, nullptr);
+    send(editorWillClose);
+    EXPECT_EQ(view->getNbReference(), 1) << "only the editor's reference is left";
+    view->forget();
+}
+
+TEST_F(CPresetNameFieldTest, ANameTypedIntoTheFieldIsSavedWithThePreset)
+{
+    prepare();
+    set(Id::m_PresetNumber, 7);
+    auto* frame = new CFrame(CRect(0, 0, 1000, 300));
+    frame->addView(request("TextEdit2"));
+    send(editorOpened);
+    auto* edit = static_cast<CTextEdit*>(frame->getView(0));
+    EXPECT_EQ(edit->getText(), "7 file error");
+    EXPECT_EQ(edit->getFontColor(), CColor(0, 255, 0, 255));
+
+    CFrameDriver driver(*frame);
+    driver.click(CPoint(800, 197));
+    driver.pressKey(VirtualKey::End);
+    while (!edit->getText().empty())
+        driver.pressKey(VirtualKey::Backspace);
+    driver.typeText("Glass Bass");
+    driver.pressKey(VirtualKey::Enter);
+    set(Id::m_savePR, 1);
+    EXPECT_EQ(synth->m_presetBank.name(7), "Glass Bass      ");
+
+    // The name comes back with the preset number.
+    set(Id::m_PresetNumber, 3);
+    EXPECT_EQ(edit->getText(), "3 file error");
+    set(Id::m_PresetNumber, 7);
+    EXPECT_EQ(edit->getText(), "Glass Bass      ");
+
+    send(editorWillClose);
+    frame->forget();
+}
+
+TEST_F(CPresetNameFieldTest, ARecreatedEditorsFieldReplacesTheOldOne)
+{
+    prepare();
+    CView* first = request("TextEdit2");
+    CView* second = request("TextEdit2");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->getNbReference(), 1) << "the synth let go of the old field";
+    first->forget();
+
+    send(editorTimerPing);
+    EXPECT_EQ(static_cast<CTextEdit*>(second)->getText(), "");
+    send(editorOpened);
+    EXPECT_EQ(static_cast<CTextEdit*>(second)->getText(), "1 file error");
+    send(editorWillClose);
+    second->forget();
+}
+
+} // namespace
