@@ -228,20 +228,27 @@ TEST_F(MarlixDescriptionTest, EveryBitmapExistsAtOneAndTwiceTheScale)
     }
 }
 
-// A film strip whose frames are not the size of its view shows parts of two frames.
-TEST_F(MarlixDescriptionTest, StripFramesFitTheirViews)
+// A film strip whose frames are not the size of its view shows parts of two frames; a
+// background of another size than its container leaves a gap or is cut off.
+TEST_F(MarlixDescriptionTest, BitmapsFitTheirViews)
 {
+    // Frames in the strip by class; 0: any number of frames.
     const std::map<std::string, uint32_t> framesByClass = {
-        {"CKickButton", 2}, {"COnOffButton", 2}, {"CAnimKnob", 0}};
-    for (const PlacedView& view : views())
+        {"CKickButton", 2}, {"COnOffButton", 2}, {"CAnimKnob", 0}, {"CViewContainer", 1}};
+    std::vector<PlacedView> placed = views();
+    placed.push_back({&root(), nullptr, rectOf(root(), CPoint())});
+    for (const PlacedView& view : placed)
     {
-        const auto frames = framesByClass.find(attributeOf(*view.node, "class"));
         const std::string name = attributeOf(*view.node, "bitmap");
+        const std::string viewClass =
+            view.node == &root() ? "CViewContainer" : attributeOf(*view.node, "class");
+        const auto frames = framesByClass.find(viewClass);
         if (frames == framesByClass.end() || name.empty())
             continue;
-        SCOPED_TRACE(frames->first + " with " + name);
-        const auto [width, height] =
-            pngSize(std::string(KORVANE_ART_DIR) + "/" + *description().lookupBitmapPath(name));
+        SCOPED_TRACE(viewClass + " with " + name);
+        const std::string* path = description().lookupBitmapPath(name);
+        ASSERT_NE(path, nullptr);
+        const auto [width, height] = pngSize(std::string(KORVANE_ART_DIR) + "/" + *path);
         const auto viewWidth = static_cast<uint32_t>(view.rect.getWidth());
         const auto viewHeight = static_cast<uint32_t>(view.rect.getHeight());
         EXPECT_EQ(width, viewWidth);

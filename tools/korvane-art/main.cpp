@@ -28,7 +28,7 @@ pixels). The panel background takes its size, section boxes and headings from th
 constexpr int kKnobFrames = 101;
 constexpr int kKnobSize = 40;
 constexpr int kSmallKnobSize = 28;
-constexpr int kPadSize = 170;
+constexpr int kPadSize = 200;
 
 template <typename Art>
 CArtImage image(const std::string& name, const Art& art)
