@@ -6,7 +6,7 @@ TSAN_BUILD ?= build/tsan
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build demo test test-release test-asan test-tsan fuzz bench frame-cost clean
+.PHONY: deps configure build demo panel test test-release test-asan test-tsan fuzz bench frame-cost clean
 
 deps:
 	scripts/install-deps
@@ -24,6 +24,12 @@ demo: configure
 	cmake --build $(BUILD) -j $(JOBS) --target Korvane korvane-render
 	$(BUILD)/korvane-render --output demo.wav
 	sox -V1 demo.wav -n spectrogram -x 1200 -y 513 -t "Korvane demo phrase" -o demo.png
+
+# The editor as the README shows it: the bundle's description and images, drawn headless.
+panel: configure
+	cmake --build $(BUILD) -j $(JOBS) --target Korvane korvane-snapshot
+	mkdir -p docs
+	$(BUILD)/korvane-snapshot --uidesc $(BUILD)/Korvane.vst3/Contents/Resources/Marlix.uidesc --output docs/editor.png
 
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -28,6 +28,21 @@ if(TARGET korvane_plugin AND bundle_entry_sources)
   add_custom_command(TARGET Korvane POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANE_BUNDLE_DIR}/Contents/Resources)
 
+  # The editor's description and the images korvane-art draws for it, made with the bundle so
+  # no picture is kept in the sources.
+  set(KORVANE_BUNDLE_RESOURCES ${KORVANE_BUNDLE_DIR}/Contents/Resources)
+  set(_uidesc ${PROJECT_SOURCE_DIR}/resources/Marlix.uidesc)
+  set(_art_stamp ${PROJECT_BINARY_DIR}/korvane-resources.stamp)
+  add_custom_command(OUTPUT ${_art_stamp}
+    COMMAND korvane-art --uidesc ${_uidesc} --output ${KORVANE_BUNDLE_RESOURCES}
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${_uidesc} ${KORVANE_BUNDLE_RESOURCES}
+    COMMAND ${CMAKE_COMMAND} -E touch ${_art_stamp}
+    DEPENDS korvane-art ${_uidesc}
+    COMMENT "Drawing the editor's images into Korvane.vst3/Contents/Resources"
+    VERBATIM)
+  add_custom_target(korvane_resources DEPENDS ${_art_stamp})
+  add_dependencies(Korvane korvane_resources)
+
   # Where Linux hosts look for VST 3 bundles; the user folder is that of whoever configures.
   if(KORVANE_USER_INSTALL)
     set(KORVANE_VST3_INSTALL_DIR "$ENV{HOME}/.vst3")

@@ -1,0 +1,4 @@
+// Stands in until the editor's sources arrive, so the editor test suite builds; drop it then.
+namespace korvane::editor
+{
+}
