@@ -28,6 +28,16 @@ PadController::~PadController()
         m_yParameter->removeDependent(this);
 }
 
+Vst::ParamID PadController::getXParameterId() const
+{
+    return m_xParameter ? m_xParameter->getInfo().id : Vst::kNoParamId;
+}
+
+Vst::ParamID PadController::getYParameterId() const
+{
+    return m_yParameter ? m_yParameter->getInfo().id : Vst::kNoParamId;
+}
+
 void PLUGIN_API PadController::update(FUnknown* changedUnknown, int32 message)
 {
     if (message != IDependent::kChanged || !m_pad)

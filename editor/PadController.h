@@ -41,6 +41,8 @@ public:
     void controlEndEdit(VSTGUI::CControl* control) override;
 
     VSTGUI::CXYPad* getPad() const { return m_pad; }
+    Steinberg::Vst::ParamID getXParameterId() const;
+    Steinberg::Vst::ParamID getYParameterId() const;
 
     OBJ_METHODS(PadController, FObject)
 
