@@ -1,5 +1,6 @@
 #include "editor/PadController.h"
 
+#include "editor/VST3EditorKiv.h"
 #include "platform/vstgui/CXYPad.h"
 
 #include "base/source/updatehandler.h"
@@ -10,8 +11,11 @@ using namespace Steinberg;
 PadController::PadController(IController* parent, Vst::EditController* controller,
                              Vst::Parameter* xParameter, Vst::Parameter* yParameter)
     : DelegationController(parent), m_controller(controller), m_xParameter(xParameter),
-      m_yParameter(yParameter), m_uiThread(std::this_thread::get_id())
+      m_yParameter(yParameter), m_editor(dynamic_cast<VST3EditorKiv*>(parent)),
+      m_uiThread(std::this_thread::get_id())
 {
+    if (m_editor)
+        m_editor->attachPad(this);
     // Parameters tell their dependents through the update handler, which exists once asked for.
     UpdateHandler::instance();
     if (m_xParameter)
@@ -22,6 +26,8 @@ PadController::PadController(IController* parent, Vst::EditController* controlle
 
 PadController::~PadController()
 {
+    if (m_editor)
+        m_editor->detachPad(this);
     if (m_xParameter)
         m_xParameter->removeDependent(this);
     if (m_yParameter)
@@ -55,6 +61,12 @@ void PLUGIN_API PadController::update(FUnknown* changedUnknown, int32 message)
     }
     m_pending.store(false);
     showParameters();
+}
+
+void PadController::deliverPending()
+{
+    if (m_pending.exchange(false))
+        showParameters();
 }
 
 void PadController::showParameters()
@@ -96,8 +108,6 @@ void PadController::valueChanged(CControl* control)
         DelegationController::valueChanged(control);
         return;
     }
-    if (m_pending.exchange(false))
-        showParameters();
     float x = 0.0f;
     float y = 0.0f;
     CXYPad::calculateXY(m_pad->getValue(), x, y);

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <thread>
 
+class VST3EditorKiv;
 namespace VSTGUI
 {
 class CXYPad;
@@ -16,7 +17,7 @@ class CXYPad;
 // Binds an XY pad to two host parameters, x and y, which one control tag cannot do. The pad in
 // its scope reports to it: each move is an edit of both parameters inside one group edit, and
 // any change of either parameter moves the pad. Everything else goes to the parent controller.
-// UI thread; a parameter change from another thread waits for the next one on the UI thread.
+// UI thread; a parameter change from another thread waits for the editor's next tick.
 class PadController : public VSTGUI::DelegationController, public Steinberg::FObject
 {
 public:
@@ -40,6 +41,9 @@ public:
     void controlBeginEdit(VSTGUI::CControl* control) override;
     void controlEndEdit(VSTGUI::CControl* control) override;
 
+    // UI thread: shows a change the parameters made on another thread.
+    void deliverPending();
+
     VSTGUI::CXYPad* getPad() const { return m_pad; }
     Steinberg::Vst::ParamID getXParameterId() const;
     Steinberg::Vst::ParamID getYParameterId() const;
@@ -56,6 +60,8 @@ private:
     void showParameters();
     void editParameter(Steinberg::Vst::Parameter& parameter, double value);
 
+    // Told of the ticks when the parent is the framework's editor.
+    VST3EditorKiv* m_editor = nullptr;
     std::thread::id m_uiThread;
     std::atomic<bool> m_pending{false};
 };

@@ -1,5 +1,6 @@
 #include "editor/VST3EditorKiv.h"
 
+#include "editor/PadController.h"
 #include "frame/CPlugIn.h"
 #include "frame/vst3/Processor.h"
 #include "platform/vstgui/CFrame.h"
@@ -7,6 +8,7 @@
 #include "platform/vstgui/CTextEdit.h"
 #include "platform/vstgui/ParameterChangeListener.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace VSTGUI;
@@ -65,8 +67,21 @@ bool VST3EditorKiv::beforeSizeChange(const CRect&, const CRect&)
     return true;
 }
 
+void VST3EditorKiv::attachPad(PadController* pad)
+{
+    if (pad && std::find(m_pads.begin(), m_pads.end(), pad) == m_pads.end())
+        m_pads.push_back(pad);
+}
+
+void VST3EditorKiv::detachPad(PadController* pad)
+{
+    m_pads.erase(std::remove(m_pads.begin(), m_pads.end(), pad), m_pads.end());
+}
+
 void VST3EditorKiv::onTick()
 {
+    for (PadController* pad : m_pads)
+        pad->deliverPending();
     if (getController())
     {
         getController()->receiveText("VSTGUITimerPing");

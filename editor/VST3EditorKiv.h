@@ -5,8 +5,10 @@
 #include "platform/vstgui/VST3Editor.h"
 
 #include <string>
+#include <vector>
 
 class CPlugIn;
+class PadController;
 
 namespace Deva2DEV3
 {
@@ -42,6 +44,10 @@ public:
     // "RecreateView" notice afterwards, not from the rebuild itself.
     bool isRecreatingView() const { return m_recreating; }
 
+    // Pads whose parameters changed on another thread catch up at each tick while attached.
+    void attachPad(PadController* pad);
+    void detachPad(PadController* pad);
+
     // 0 circular, 1 relative circular, 2 linear, 3 follow the host; set by the view factory.
     int m_knobMode = 3;
 
@@ -58,4 +64,5 @@ private:
     CControlSpecList m_editorControls;
     CPlugIn* m_plugIn = nullptr;
     bool m_recreating = false;
+    std::vector<PadController*> m_pads;
 };

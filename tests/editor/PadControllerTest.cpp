@@ -166,7 +166,7 @@ TEST_F(PadControllerTest, OtherControlsInAPadsScopeReachTheEditor)
     EXPECT_TRUE(handler.edits().empty());
 }
 
-TEST_F(PadControllerTest, AChangeFromAnotherThreadLeavesThePadToTheUIThread)
+TEST_F(PadControllerTest, AChangeFromAnotherThreadWaitsForTheTick)
 {
     open("pads.uidesc");
     auto* pad = viewAt<CXYPad>(kVectorTravel.getCenter());
@@ -174,12 +174,10 @@ TEST_F(PadControllerTest, AChangeFromAnotherThreadLeavesThePadToTheUIThread)
     std::thread other([this] { host.processor->setParamNormalized(kJoystickY, 1.0); });
     other.join();
     EXPECT_EQ(pad->getValue(), before);
-    // The next change on the UI thread shows both.
-    host.processor->setParamNormalized(kJoystickX, 0.0);
-    float x = 0.5f;
+    driver->advanceTime(editor->getIdleRate());
+    float x = 0.0f;
     float y = 0.0f;
     CXYPad::calculateXY(pad->getValue(), x, y);
-    EXPECT_FLOAT_EQ(x, 0.0f);
     EXPECT_FLOAT_EQ(y, 1.0f);
 }
 
