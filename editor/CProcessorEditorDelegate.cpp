@@ -53,8 +53,7 @@ CView* CProcessorEditorDelegate::createCustomView(std::string_view name,
 }
 
 IController* CProcessorEditorDelegate::createSubController(std::string_view name,
-                                                           const UIDescription&,
-                                                           VST3Editor* editor)
+                                                           const UIDescription&, VST3Editor* editor)
 {
     if (!m_processor.plugIn() || !editor)
         return nullptr;

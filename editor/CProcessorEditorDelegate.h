@@ -30,8 +30,7 @@ private:
     // Codes editorOpened and editorWillClose, in the processor's shared record.
     void tellPlugIn(uint32_t code);
     VSTGUI::IController* makePadController(bool framework, Steinberg::Vst::ParamID xId,
-                                           Steinberg::Vst::ParamID yId,
-                                           VSTGUI::VST3Editor* editor);
+                                           Steinberg::Vst::ParamID yId, VSTGUI::VST3Editor* editor);
 
     Deva2DEV3::Processor& m_processor;
 };

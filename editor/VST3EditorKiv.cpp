@@ -124,8 +124,8 @@ void VST3EditorKiv::valueChanged(CControl* control)
     const CControlSpec* spec = m_plugIn->m_controls.getAt(static_cast<uint32_t>(tag));
     if (!spec)
         return;
-    const double plain = getController()->normalizedParamToPlain(
-        static_cast<ParamID>(tag), control->getValueNormalized());
+    const double plain = getController()->normalizedParamToPlain(static_cast<ParamID>(tag),
+                                                                 control->getValueNormalized());
     sendControlChangeToPlugIn(static_cast<int>(spec->id), false, static_cast<float>(plain));
 }
 
@@ -144,7 +144,8 @@ void VST3EditorKiv::sendControlChangeToPlugIn(int controlId, bool loadingState, 
                 const CControlSpec* spec = m_editorControls.getAt(p);
                 if (!spec || static_cast<int>(spec->id) != node->controlId)
                     continue;
-                const Steinberg::Vst::ParamValue normalized = controller->plainParamToNormalized(p, node->value);
+                const Steinberg::Vst::ParamValue normalized =
+                    controller->plainParamToNormalized(p, node->value);
                 // A value the controller cannot convert is never sent to the host.
                 if (!std::isnan(normalized))
                 {

@@ -19,8 +19,8 @@ protected:
     {
         RelayEditorFixture::SetUp();
         plugIn().wantsCustomView = true;
-        view = Steinberg::owned(
-            dynamic_cast<CMarlixCustomView*>(createEditorView(*host.processor)));
+        view =
+            Steinberg::owned(dynamic_cast<CMarlixCustomView*>(createEditorView(*host.processor)));
         ASSERT_NE(view, nullptr);
         plugIn().codes.clear();
     }

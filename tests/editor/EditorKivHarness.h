@@ -143,9 +143,9 @@ public:
         if (controlId != static_cast<int>(kIdBase + kLeader))
             return false;
         // In list order: 5 → 0.5, skipped, 2.5 → 0.25, 10 → 1.
-        ControlUpdate* third = new ControlUpdate{static_cast<int>(kIdBase + kThird), 10.0f, nullptr};
-        ControlUpdate* second =
-            new ControlUpdate{static_cast<int>(kIdBase + kSecond), 2.5f, third};
+        ControlUpdate* third =
+            new ControlUpdate{static_cast<int>(kIdBase + kThird), 10.0f, nullptr};
+        ControlUpdate* second = new ControlUpdate{static_cast<int>(kIdBase + kSecond), 2.5f, third};
         ControlUpdate* unknown = new ControlUpdate{kUnknownId, 1.0f, second};
         *list = new ControlUpdate{static_cast<int>(kIdBase + kFirst), 5.0f, unknown};
         return true;

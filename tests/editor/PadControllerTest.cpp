@@ -38,7 +38,12 @@ TEST_F(PadControllerTest, SubControllerNamesBindPublishedParameters)
     struct Case
     {
         const char* name;
-        enum Made { none, framework, kiv } made;
+        enum Made
+        {
+            none,
+            framework,
+            kiv
+        } made;
         ParamID x, y;
     };
     const Case cases[] = {
@@ -92,10 +97,9 @@ TEST_F(PadControllerTest, DraggingThePadIsOneGroupEditPerGesture)
     const double xBefore = host.processor->getParamNormalized(kJoystickX);
     driver->drag(inTravel(kVectorTravel, 0.25, 0.25), inTravel(kVectorTravel, 0.75, 0.5), 1);
     ASSERT_EQ(handler.kinds(),
-              (std::vector<std::string>{"startGroup 0", "begin 32773", "begin 32774",
-                                        "perform 32773", "perform 32774", "perform 32773",
-                                        "perform 32774", "end 32773", "end 32774",
-                                        "finishGroup 0"}));
+              (std::vector<std::string>{
+                  "startGroup 0", "begin 32773", "begin 32774", "perform 32773", "perform 32774",
+                  "perform 32773", "perform 32774", "end 32773", "end 32774", "finishGroup 0"}));
     // x then y per move: the press, then the move.
     const double values[] = {0.25, 0.25, 0.75, 0.5};
     for (int i = 0; i < 4; ++i)

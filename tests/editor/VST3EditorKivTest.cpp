@@ -30,10 +30,10 @@ TEST_F(VST3EditorKivTest, KnobsTakeThePlugInsModeOrTheHosts)
         CKnobMode expected;
     };
     const Case cases[] = {
-        {0, 1, kCircularMode},       {0, 7, kCircularMode},       {1, 1, kRelativCircularMode},
-        {1, 7, kRelativCircularMode}, {2, 1, kLinearMode},         {2, 7, kLinearMode},
-        {3, 1, kRelativCircularMode}, {3, 7, kLinearMode},         {4, 1, kLinearMode},
-        {4, 7, kLinearMode},          {-1, 1, kLinearMode},        {-1, 7, kLinearMode},
+        {0, 1, kCircularMode},        {0, 7, kCircularMode}, {1, 1, kRelativCircularMode},
+        {1, 7, kRelativCircularMode}, {2, 1, kLinearMode},   {2, 7, kLinearMode},
+        {3, 1, kRelativCircularMode}, {3, 7, kLinearMode},   {4, 1, kLinearMode},
+        {4, 7, kLinearMode},          {-1, 1, kLinearMode},  {-1, 7, kLinearMode},
     };
     for (const Case& c : cases)
     {
@@ -71,8 +71,8 @@ TEST_F(VST3EditorKivTest, ARecreatedViewIsAnnouncedOnceAfterTheTick)
     editor->requestRecreateView();
     driver->advanceTime(50);
     // The ping, the old view's close, then the one notice for the new view.
-    EXPECT_EQ(plugIn().codes, (std::vector<uint32_t>{editorOpened, editorTimerPing,
-                                                     editorWillClose, editorOpened}));
+    EXPECT_EQ(plugIn().codes, (std::vector<uint32_t>{editorOpened, editorTimerPing, editorWillClose,
+                                                     editorOpened}));
     EXPECT_FALSE(editor->isRecreatingView());
     driver->advanceTime(50);
     close();
@@ -123,8 +123,11 @@ TEST_F(VST3EditorKivTest, ControlsThePlugInDoesNotAnswerForAreOnlyTheHostsEdits)
         size_t offers;
     };
     const Case cases[] = {
-        {"answer false, a node left in the list", kSilentKnob, true,
-         {"begin 1", "perform 1", "end 1"}, 1},
+        {"answer false, a node left in the list",
+         kSilentKnob,
+         true,
+         {"begin 1", "perform 1", "end 1"},
+         1},
         {"editor without a plug-in", kLeaderKnob, false, {"begin 0", "perform 0", "end 0"}, 0},
     };
     for (const Case& c : cases)
