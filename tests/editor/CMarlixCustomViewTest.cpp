@@ -5,6 +5,7 @@
 
 #include "editor/CMarlixCustomView.h"
 #include "editor/EditorViewFactory.h"
+#include "platform/vst3/BundleResources.h"
 
 namespace
 {
@@ -80,11 +81,16 @@ TEST_F(CMarlixCustomViewTest, OpeningHandsTheWindowThenEveryParameterToThePlugIn
 
 TEST_F(CMarlixCustomViewTest, ClosingTellsThePlugInAndReopeningStartsAgain)
 {
+    int module = 0; // stands for the handle the host entered the module with
+    Steinberg::Vst::setBundleModuleHandle(&module);
     ASSERT_EQ(attach(), kResultOk);
+    EXPECT_EQ(plugIn().opening.bundleRef, &module);
     const size_t sweep = plugIn().changedIds.size();
     ASSERT_EQ(view->removed(), kResultOk);
     EXPECT_EQ(plugIn().codes.back(), customEditorClose);
     EXPECT_EQ(plugIn().closing.parentWindow, &window);
+    EXPECT_EQ(plugIn().closing.bundleRef, &module);
+    Steinberg::Vst::setBundleModuleHandle(nullptr);
     EXPECT_EQ(view->getFrame(), nullptr);
 
     ASSERT_EQ(attach(), kResultOk);
