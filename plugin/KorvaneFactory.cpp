@@ -1,5 +1,6 @@
 #include "plugin/KorvaneFactory.h"
 
+#include "editor/EditorViewFactory.h"
 #include "frame/vst3/Processor.h"
 #include "synth/CQuorSynth.h"
 
@@ -30,6 +31,7 @@ Steinberg::PluginFactory* createKorvaneFactory()
     using namespace Steinberg;
     const PFactoryInfo factoryInfo("TALVERIN", "", "", PFactoryInfo::kUnicode);
     auto* factory = new PluginFactory(factoryInfo);
+    Processor::setViewFactory(&createEditorView);
 
     TUID cid;
     kProcessorClassId.toTUID(cid);

@@ -5,6 +5,21 @@
 
 namespace Steinberg::Vst
 {
+namespace
+{
+// Written by the module's entry and exit on the host's UI thread, read there too.
+void* g_moduleHandle = nullptr;
+} // namespace
+
+void* bundleModuleHandle()
+{
+    return g_moduleHandle;
+}
+
+void setBundleModuleHandle(void* handle)
+{
+    g_moduleHandle = handle;
+}
 
 std::string bundleResourcesFolder()
 {

@@ -10,4 +10,9 @@ namespace Steinberg::Vst
 // when the module's path cannot be found.
 std::string bundleResourcesFolder();
 
+// The handle the host entered the module with (ModuleEntry's argument; the bundle reference on
+// macOS), for a plug-in's own editor; null outside a module or before the entry.
+void* bundleModuleHandle();
+void setBundleModuleHandle(void* handle);
+
 } // namespace Steinberg::Vst

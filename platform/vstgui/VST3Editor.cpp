@@ -381,6 +381,7 @@ tresult PLUGIN_API VST3Editor::findParameter(Steinberg::int32 xPos, Steinberg::i
 
 void VST3Editor::tick()
 {
+    onTick();
     for (auto& entry : m_view.listeners)
         entry.second->deliverPending();
     bool recreated = false;

@@ -103,6 +103,8 @@ protected:
     void close() override;
     // Accepts sizes within the template's limits.
     bool beforeSizeChange(const CRect& newSize, const CRect& oldSize) override;
+    // Each tick, before anything else of it (pending changes, a re-creation).
+    virtual void onTick() {}
     // Each tick, after a pending re-creation (viewRecreated tells whether one happened).
     virtual void onIdle(bool viewRecreated) {}
 

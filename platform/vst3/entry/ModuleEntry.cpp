@@ -2,6 +2,7 @@
 // right before unloading it. A host (or several hosts in one process) may enter more than once;
 // the hooks run on the first entry and the last exit only. Hosts call these on their UI thread.
 
+#include "platform/vst3/BundleResources.h"
 #include "platform/vst3/ModuleHooks.h"
 
 #if __APPLE__
@@ -19,11 +20,13 @@ bool enterModule(void* handle)
     if (++g_entryCount > 1)
         return true;
     g_moduleHandle = handle;
+    Steinberg::Vst::setBundleModuleHandle(handle);
     if (!InitModule())
     {
         // A failed entry leaves the module as if never entered, so the host may try again.
         --g_entryCount;
         g_moduleHandle = nullptr;
+        Steinberg::Vst::setBundleModuleHandle(nullptr);
         return false;
     }
     return true;
@@ -39,6 +42,7 @@ bool exitModule(void** releasedHandle)
         return true;
     *releasedHandle = g_moduleHandle;
     g_moduleHandle = nullptr;
+    Steinberg::Vst::setBundleModuleHandle(nullptr);
     return DeinitModule();
 }
 

@@ -1,0 +1,162 @@
+#include "editor/VST3EditorKiv.h"
+
+#include "editor/PadController.h"
+#include "frame/CPlugIn.h"
+#include "frame/vst3/Processor.h"
+#include "platform/vstgui/CFrame.h"
+#include "platform/vstgui/CKnob.h"
+#include "platform/vstgui/CTextEdit.h"
+#include "platform/vstgui/ParameterChangeListener.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace VSTGUI;
+
+namespace
+{
+constexpr int kFollowHostKnobMode = 3;
+
+bool isKnobMode(int mode)
+{
+    return mode == kCircularMode || mode == kRelativCircularMode || mode == kLinearMode;
+}
+} // namespace
+
+VST3EditorKiv::VST3EditorKiv(Deva2DEV3::Processor* processor, std::string templateName,
+                             std::string xmlFile)
+    : VST3Editor(processor, std::move(templateName), std::move(xmlFile)), m_delegate(*processor)
+{
+    setDelegate(&m_delegate);
+    setIdleRate(kIdleRate_ms);
+}
+
+VST3EditorKiv::~VST3EditorKiv()
+{
+    // Closing tells the delegate, a member that goes before the base's destructor runs.
+    if (isOpen())
+        removed();
+}
+
+void VST3EditorKiv::setPlugIn(CPlugIn* plugIn)
+{
+    m_plugIn = plugIn;
+    m_editorControls.removeAll();
+    if (!plugIn)
+        return;
+    for (uint32_t position = 0; position < plugIn->m_controls.count(); ++position)
+        if (const CControlSpec* spec = plugIn->m_controls.getAt(position))
+            m_editorControls.append(*spec);
+}
+
+int32_t VST3EditorKiv::getKnobMode() const
+{
+    if (isKnobMode(m_knobMode))
+        return m_knobMode;
+    if (m_knobMode == kFollowHostKnobMode)
+    {
+        const int32_t host = Steinberg::Vst::EditController::getHostKnobMode();
+        if (isKnobMode(host))
+            return host;
+    }
+    return kLinearMode;
+}
+
+bool VST3EditorKiv::beforeSizeChange(const CRect&, const CRect&)
+{
+    return true;
+}
+
+void VST3EditorKiv::attachPad(PadController* pad)
+{
+    if (pad && std::find(m_pads.begin(), m_pads.end(), pad) == m_pads.end())
+        m_pads.push_back(pad);
+}
+
+void VST3EditorKiv::detachPad(PadController* pad)
+{
+    m_pads.erase(std::remove(m_pads.begin(), m_pads.end(), pad), m_pads.end());
+}
+
+void VST3EditorKiv::onTick()
+{
+    for (PadController* pad : m_pads)
+        pad->deliverPending();
+    if (getController())
+    {
+        getController()->receiveText("VSTGUITimerPing");
+        if (getFrame())
+            getFrame()->invalid();
+    }
+    m_recreating = isRecreateViewPending();
+}
+
+void VST3EditorKiv::onIdle(bool viewRecreated)
+{
+    m_recreating = false;
+    if (viewRecreated && getController())
+        getController()->receiveText("RecreateView");
+}
+
+void VST3EditorKiv::valueChanged(CControl* control)
+{
+    if (control == nullptr)
+        return;
+    const int32_t tag = control->getTag();
+    ParameterChangeListener* listener =
+        tag >= 0 ? getParameterChangeListener(static_cast<ParamID>(tag)) : nullptr;
+    if (listener && listener->containsControl(control))
+    {
+        // A text the controller refuses shows the parameter's value again and goes no further.
+        if (auto* edit = dynamic_cast<CTextEdit*>(control))
+        {
+            Steinberg::Vst::ParamValue ignored = 0.0;
+            if (!listener->parseText(edit->getText(), ignored))
+            {
+                listener->updateControls();
+                return;
+            }
+        }
+        VST3Editor::valueChanged(control);
+    }
+    if (!m_plugIn || tag < 0 || !getController())
+        return;
+    const CControlSpec* spec = m_plugIn->m_controls.getAt(static_cast<uint32_t>(tag));
+    if (!spec)
+        return;
+    const double plain = getController()->normalizedParamToPlain(static_cast<ParamID>(tag),
+                                                                 control->getValueNormalized());
+    sendControlChangeToPlugIn(static_cast<int>(spec->id), false, static_cast<float>(plain));
+}
+
+void VST3EditorKiv::sendControlChangeToPlugIn(int controlId, bool loadingState, float plainValue)
+{
+    Steinberg::Vst::EditController* controller = getController();
+    if (!m_plugIn || !controller)
+        return;
+    ControlUpdate* list = nullptr;
+    if (m_plugIn->collectControlUpdates(controlId, &list, loadingState, plainValue))
+    {
+        for (const ControlUpdate* node = list; node; node = node->next)
+        {
+            for (uint32_t p = 0; p < m_editorControls.count(); ++p)
+            {
+                const CControlSpec* spec = m_editorControls.getAt(p);
+                if (!spec || static_cast<int>(spec->id) != node->controlId)
+                    continue;
+                const Steinberg::Vst::ParamValue normalized =
+                    controller->plainParamToNormalized(p, node->value);
+                // A value the controller cannot convert is never sent to the host.
+                if (!std::isnan(normalized))
+                {
+                    controller->setParamNormalized(p, normalized);
+                    controller->performEdit(p, normalized);
+                }
+                break;
+            }
+        }
+        m_plugIn->releaseControlUpdates(&list);
+    }
+    // Whatever the plug-in left in the list: its nodes are plain allocations.
+    m_plugIn->CPlugIn::releaseControlUpdates(&list);
+}
