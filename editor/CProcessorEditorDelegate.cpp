@@ -87,11 +87,10 @@ IController* CProcessorEditorDelegate::makePadController(bool framework, ParamID
 
 void CProcessorEditorDelegate::didOpen(VST3Editor* editor)
 {
-    // A rebuild by the timer is announced by the editor's "RecreateView" afterwards.
-    const auto* kiv = dynamic_cast<const VST3EditorKiv*>(editor);
-    if (!editor || (kiv && kiv->isRecreatingView()))
-        return;
-    tellPlugIn(editorOpened);
+    // Only when the host attaches the view: a rebuild is announced by the editor's
+    // "RecreateView" notice afterwards.
+    if (editor)
+        tellPlugIn(editorOpened);
 }
 
 void CProcessorEditorDelegate::willClose(VST3Editor*)

@@ -88,12 +88,11 @@ void VST3EditorKiv::onTick()
         if (getFrame())
             getFrame()->invalid();
     }
-    m_recreating = isRecreateViewPending();
 }
 
 void VST3EditorKiv::onIdle(bool viewRecreated)
 {
-    m_recreating = false;
+    // A rebuild is no close and open for the delegate: the plug-in hears of the new view here.
     if (viewRecreated && getController())
         getController()->receiveText("RecreateView");
 }

@@ -40,10 +40,6 @@ public:
     // Offers a change to the plug-in and pushes the controls it names to the host.
     void sendControlChangeToPlugIn(int controlId, bool loadingState, float plainValue);
 
-    // True while the timer rebuilds the view: the plug-in hears of the new view from the
-    // "RecreateView" notice afterwards, not from the rebuild itself.
-    bool isRecreatingView() const { return m_recreating; }
-
     // Pads whose parameters changed on another thread catch up at each tick while attached.
     void attachPad(PadController* pad);
     void detachPad(PadController* pad);
@@ -63,6 +59,5 @@ private:
     CProcessorEditorDelegate m_delegate;
     CControlSpecList m_editorControls;
     CPlugIn* m_plugIn = nullptr;
-    bool m_recreating = false;
     std::vector<PadController*> m_pads;
 };

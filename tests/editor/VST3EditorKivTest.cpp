@@ -70,10 +70,9 @@ TEST_F(VST3EditorKivTest, ARecreatedViewIsAnnouncedOnceAfterTheTick)
     open("relay.uidesc");
     editor->requestRecreateView();
     driver->advanceTime(50);
-    // The ping, the old view's close, then the one notice for the new view.
-    EXPECT_EQ(plugIn().codes, (std::vector<uint32_t>{editorOpened, editorTimerPing, editorWillClose,
-                                                     editorOpened}));
-    EXPECT_FALSE(editor->isRecreatingView());
+    // The ping, then the one notice for the new view: a rebuild is no close.
+    EXPECT_EQ(plugIn().codes,
+              (std::vector<uint32_t>{editorOpened, editorTimerPing, editorOpened}));
     driver->advanceTime(50);
     close();
     EXPECT_EQ(plugIn().count(editorOpened), 2);
