@@ -173,6 +173,34 @@ TEST_F(SnapshotToolTest, BoundControlsShowThePlugInsDefaults)
     }
 }
 
+TEST_F(SnapshotToolTest, DrawsThePlugInsEditorFromTheBundle)
+{
+    // Without a description the tool draws what a host gets: the product's editor on the
+    // bundle built beside it, with the synth's own preset-name field showing the selected
+    // record's name in green.
+    for (const int scale : {1, 2})
+    {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        const fs::path output =
+            fs::path(KORVANE_PICTURE_DIR) / ("editor-" + std::to_string(scale) + "x.png");
+        fs::create_directories(output.parent_path());
+        const ToolRun r = run({"--scale", std::to_string(scale), "--output", output.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err.find("warning:"), std::string::npos) << r.err;
+        const auto picture = readPng(output);
+        EXPECT_EQ(picture->getPixelWidth(), 1200 * scale);
+        EXPECT_EQ(picture->getPixelHeight(), 804 * scale);
+        int green = 0;
+        for (int y = 186 * scale; y < 208 * scale; ++y)
+            for (int x = 752 * scale; x < 918 * scale; ++x)
+            {
+                const CColor c = picture->pixel(x, y);
+                green += c.green > 160 && c.red < 90 && c.blue < 90;
+            }
+        EXPECT_GT(green, 10 * scale * scale) << "the name field's text";
+    }
+}
+
 TEST_F(SnapshotToolTest, DrawsANamedTemplate)
 {
     const fs::path output = file("small.png");
@@ -244,6 +272,8 @@ TEST_F(SnapshotToolTest, FailsCleanlyWithAClearMessage)
          2,
          "--scale is 1 or 2"},
         {"no output", {"--uidesc", kDescription}, 2, "required"},
+        {"template of the plug-in's editor", {"--template", "Small", "--output", output}, 2,
+         "--template needs --uidesc"},
         {"option without its value", {"--uidesc"}, 2, "--uidesc needs a value"},
         {"unknown option", {"--colour", "red"}, 2, "unknown argument '--colour'"},
     };

@@ -1,9 +1,13 @@
-// korvane-snapshot: builds a template of a UI description in an editor bound to the plug-in's
-// parameters and draws it, headless, into a PNG.
+// korvane-snapshot: draws the plug-in's editor, or a template of another UI description in it,
+// headless, into a PNG.
 
+#include "editor/VST3EditorKiv.h"
+#include "frame/CPlugIn.h"
+#include "frame/vst3/Processor.h"
 #include "platform/vstgui/CImageSurface.h"
-#include "platform/vstgui/VST3Editor.h"
 #include "plugin/KorvaneFactory.h"
+
+#include "pluginterfaces/gui/iplugview.h"
 
 #include <cstdio>
 #include <exception>
@@ -27,6 +31,7 @@ struct Options
 {
     double scale = 1.0;
     std::string templateName = "Editor";
+    bool templateGiven = false;
     std::string uidesc;
     std::string output;
     bool help = false;
@@ -38,17 +43,19 @@ struct UsageError : std::runtime_error
     using std::runtime_error::runtime_error;
 };
 
-constexpr const char* kUsage = R"(Usage: korvane-snapshot [options] --uidesc FILE --output FILE.png
+constexpr const char* kUsage = R"(Usage: korvane-snapshot [options] --output FILE.png
 
-Builds a template of a UI description file in an editor of the Korvane plug-in, made in this
-process, and draws it without a display into a PNG picture of the template's size times the
-scale. Controls whose tag is one of the plug-in's parameters show its default value and text.
-Bitmap paths in the description are relative to the description file's folder.
+Draws the editor of the Korvane plug-in, made in this process as a host would ask for it, without
+a display into a PNG picture of its size times the scale. Its description and images come from
+the bundle built beside this program (Korvane.vst3/Contents/Resources). With --uidesc, a
+template of that description is drawn in the same editor instead, its bitmap paths relative to
+the description file's folder. Controls whose tag is one of the plug-in's parameters show its
+default value and text.
 
 Options:
-  --uidesc FILE        the UI description to read (required)
+  --uidesc FILE        another UI description to draw
   --output FILE.png    the picture to write (required)
-  --template NAME      the template to draw (default Editor)
+  --template NAME      with --uidesc, the template to draw (default Editor)
   --scale 1|2          pixels per point (default 1)
   -h, --help           prints this text
 
@@ -86,14 +93,19 @@ Options parseCommandLine(const std::vector<std::string>& args)
         else if (arg == "--output")
             options.output = takeValue();
         else if (arg == "--template")
+        {
             options.templateName = takeValue();
+            options.templateGiven = true;
+        }
         else if (arg == "--scale")
             options.scale = parseScale(takeValue());
         else
             throw UsageError("unknown argument '" + arg + "' (see --help)");
     }
-    if (!options.help && (options.uidesc.empty() || options.output.empty()))
-        throw UsageError("--uidesc and --output are required (see --help)");
+    if (!options.help && options.output.empty())
+        throw UsageError("--output is required (see --help)");
+    if (options.templateGiven && options.uidesc.empty())
+        throw UsageError("--template needs --uidesc: the plug-in's editor is its \"Editor\"");
     return options;
 }
 
@@ -154,17 +166,52 @@ int drawAndWrite(VST3Editor& editor, const Options& options)
     return 0;
 }
 
+// The folder of the bundle built beside this program.
+std::filesystem::path bundleResourcesBesideTheTool()
+{
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return self.parent_path() / "Korvane.vst3" / "Contents" / "Resources";
+}
+
+// The product's editor: the view the processor makes for a host, or with --uidesc the same
+// editor class on that description. Null when the plug-in makes no editor.
+IPtr<VST3Editor> makeEditor(Steinberg::Vst::EditController& controller, const Options& options)
+{
+    if (options.uidesc.empty())
+    {
+        Steinberg::IPlugView* view = controller.createView(Steinberg::Vst::ViewType::kEditor);
+        auto* editor = dynamic_cast<VST3Editor*>(view);
+        if (!editor)
+        {
+            if (view)
+                view->release();
+            return nullptr;
+        }
+        editor->setResourceFolder(bundleResourcesBesideTheTool().string());
+        return owned(editor);
+    }
+    auto* processor = dynamic_cast<Deva2DEV3::Processor*>(&controller);
+    if (!processor || !processor->plugIn())
+        return nullptr;
+    const std::filesystem::path uidesc(options.uidesc);
+    auto* editor = new VST3EditorKiv(processor, options.templateName, uidesc.filename().string());
+    editor->m_knobMode = processor->plugIn()->m_knobMode;
+    editor->setPlugIn(processor->plugIn());
+    editor->setResourceFolder(uidesc.parent_path().string());
+    return owned(static_cast<VST3Editor*>(editor));
+}
+
 int run(const Options& options)
 {
     const IPtr<Steinberg::Vst::EditController> controller = createController();
     if (!controller)
         return fail("the plug-in could not be created");
-    const std::filesystem::path uidesc(options.uidesc);
-    const IPtr<VST3Editor> editor =
-        owned(new VST3Editor(controller, options.templateName, uidesc.filename().string()));
-    editor->setResourceFolder(uidesc.parent_path().string());
+    const IPtr<VST3Editor> editor = makeEditor(*controller, options);
     int result = kExitFailure;
-    if (!editor->loadDescription())
+    if (!editor)
+        result = fail("the plug-in made no editor");
+    else if (!editor->loadDescription())
         result = fail(editor->getLastError());
     else if (editor->getUIDescription().getTemplate(options.templateName) == nullptr)
         result = fail("no template \"" + options.templateName + "\" in the UI description " +
