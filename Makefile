@@ -29,7 +29,7 @@ demo: configure
 panel: configure
 	cmake --build $(BUILD) -j $(JOBS) --target Korvane korvane-snapshot
 	mkdir -p docs
-	$(BUILD)/korvane-snapshot --uidesc $(BUILD)/Korvane.vst3/Contents/Resources/Marlix.uidesc --output docs/editor.png
+	$(BUILD)/korvane-snapshot --output docs/editor.png
 
 test-release: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
