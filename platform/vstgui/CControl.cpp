@@ -138,7 +138,7 @@ void CControl::removed(CView* parent)
 }
 
 void CControl::drawStripFrame(CDrawContext* context, CBitmap& strip, const CRect& rect,
-                              int32_t frame, CCoord frameHeight)
+                              int32_t frame, CCoord frameHeight, const CPoint& offset)
 {
     if (!strip.isLoaded() || frameHeight <= 0.0)
         return;
@@ -146,7 +146,7 @@ void CControl::drawStripFrame(CDrawContext* context, CBitmap& strip, const CRect
     if (frames <= 0)
         return;
     frame = std::clamp(frame, 0, frames - 1);
-    context->drawBitmap(strip, rect, CPoint(0, frame * frameHeight));
+    context->drawBitmap(strip, rect, CPoint(offset.x, offset.y + frame * frameHeight));
 }
 
 } // namespace VSTGUI

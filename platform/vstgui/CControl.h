@@ -75,16 +75,17 @@ protected:
     void changeValueNormalized(float normalized);
     // Tells the listener unconditionally and remembers the value it heard of.
     void notifyListener();
-    // Frame k of a vertical strip of frames frameHeight tall, into rect.
+    // Sets the value (clamped) without touching the one the listener last heard of.
+    void applyValue(float value);
+    // Frame k of a vertical strip of frames frameHeight tall, into rect; offset shifts where in
+    // the strip the frames start.
     static void drawStripFrame(CDrawContext* context, CBitmap& strip, const CRect& rect,
-                               int32_t frame, CCoord frameHeight);
+                               int32_t frame, CCoord frameHeight, const CPoint& offset = {});
 
     // Gesture speed with shift held.
     static constexpr float kFineFactor = 0.1f;
 
 private:
-    void applyValue(float value);
-
     IControlListener* m_listener;
     int32_t m_tag;
     float m_value = 0.0f;

@@ -20,11 +20,18 @@ void CKickButton::setColors(const CColor& released, const CColor& pressed)
     invalid();
 }
 
+void CKickButton::setBackgroundOffset(const CPoint& offset)
+{
+    m_backgroundOffset = offset;
+    invalid();
+}
+
 void CKickButton::draw(CDrawContext* context)
 {
     if (m_strip.isLoaded())
     {
-        drawStripFrame(context, m_strip, getViewSize(), pressed() ? 1 : 0, m_frameHeight);
+        drawStripFrame(context, m_strip, getViewSize(), pressed() ? 1 : 0, m_frameHeight,
+                       m_backgroundOffset);
         return;
     }
     context->setFillColor(pressed() ? m_pressed : m_released);

@@ -11,7 +11,7 @@
 namespace VSTGUI
 {
 
-class CKickButton final : public CControl
+class CKickButton : public CControl
 {
 public:
     // heightOfOneImage 0 takes the view's height.
@@ -19,6 +19,8 @@ public:
                 const CBitmap& strip = {}, CCoord heightOfOneImage = 0);
 
     void setColors(const CColor& released, const CColor& pressed);
+    // Where in the strip its frames start.
+    void setBackgroundOffset(const CPoint& offset);
 
     void draw(CDrawContext* context) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
@@ -31,6 +33,7 @@ private:
 
     CBitmap m_strip;
     CCoord m_frameHeight;
+    CPoint m_backgroundOffset;
     CColor m_released{70, 74, 84};
     CColor m_pressed{230, 140, 60};
     bool m_tracking = false;

@@ -73,12 +73,31 @@ void CParamDisplay::setRoundRectRadius(CCoord radius)
     invalid();
 }
 
-void CParamDisplay::drawBack(CDrawContext* context) const
+void CParamDisplay::setFrameWidth(CCoord width)
 {
-    const CDrawStyle style = (m_style & kNoFrame) ? kDrawFilled : kDrawFilledAndStroked;
+    if (width >= 0.0)
+        m_frameWidth = width;
+    invalid();
+}
+
+void CParamDisplay::setBackground(const CBitmap& background)
+{
+    m_background = background;
+    invalid();
+}
+
+void CParamDisplay::drawBack(CDrawContext* context)
+{
+    if (m_background.isLoaded())
+    {
+        context->drawBitmap(m_background, getViewSize());
+        return;
+    }
+    const bool framed = !(m_style & kNoFrame) && m_frameWidth > 0.0;
+    const CDrawStyle style = framed ? kDrawFilledAndStroked : kDrawFilled;
     context->setFillColor(m_backColour);
     context->setFrameColor(m_frameColour);
-    context->setLineWidth(1);
+    context->setLineWidth(m_frameWidth);
     if (m_style & kRoundRectStyle)
         context->drawRoundRect(getViewSize(), m_radius, style);
     else

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/CColor.h"
 #include "platform/vstgui/CControl.h"
 #include "platform/vstgui/CDrawContext.h"
@@ -46,6 +47,14 @@ public:
     void setStyle(int32_t style);
     int32_t getStyle() const { return m_style; }
     void setRoundRectRadius(CCoord radius);
+    CCoord getRoundRectRadius() const { return m_radius; }
+    // The frame's line width; negative is ignored.
+    void setFrameWidth(CCoord width);
+    CCoord getFrameWidth() const { return m_frameWidth; }
+    // A picture drawn from the top left instead of the back colour; an empty one brings the
+    // colour back.
+    void setBackground(const CBitmap& background);
+    const CBitmap& getBackground() const { return m_background; }
 
     void draw(CDrawContext* context) override;
 
@@ -53,7 +62,7 @@ public:
     static constexpr CCoord kTextInset = 3.0;
 
 protected:
-    void drawBack(CDrawContext* context) const;
+    void drawBack(CDrawContext* context);
     // Where the text is drawn.
     CRect textRect() const;
 
@@ -66,6 +75,8 @@ private:
     CHoriTxtAlign m_align = kCenterText;
     int32_t m_style = 0;
     CCoord m_radius = 4.0;
+    CCoord m_frameWidth = 1.0;
+    CBitmap m_background;
 };
 
 } // namespace VSTGUI

@@ -62,6 +62,8 @@ void CTextEdit::commit()
 {
     m_editingText = false;
     invalid();
+    // The typed text goes through setText, so a subclass's decoration applies before parsing.
+    setText(getText());
     const float valueBefore = getValue();
     float value = valueBefore;
     if (m_stringToValue && m_stringToValue(getText(), value))
@@ -76,7 +78,7 @@ void CTextEdit::commit()
 void CTextEdit::cancel()
 {
     m_editingText = false;
-    setText(m_textBefore);
+    replaceText(m_textBefore);
     invalid();
 }
 
@@ -149,7 +151,7 @@ void CTextEdit::insert(const std::string& utf8)
     m_caret = std::min(m_caret, text.size());
     text.insert(m_caret, utf8);
     m_caret += utf8.size();
-    setText(std::move(text));
+    replaceText(std::move(text));
 }
 
 void CTextEdit::erase(bool forward)
@@ -161,7 +163,7 @@ void CTextEdit::erase(bool forward)
     std::string text = getText();
     text.erase(from, to - from);
     m_caret = from;
-    setText(std::move(text));
+    replaceText(std::move(text));
 }
 
 size_t CTextEdit::previousBoundary() const

@@ -13,7 +13,7 @@
 namespace VSTGUI
 {
 
-class CTextEdit final : public CTextLabel
+class CTextEdit : public CTextLabel
 {
 public:
     // Turns committed text into a value; false leaves the value alone.

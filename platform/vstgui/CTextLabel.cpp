@@ -10,6 +10,11 @@ CTextLabel::CTextLabel(const CRect& size, std::string text, IControlListener* li
 
 void CTextLabel::setText(std::string text)
 {
+    replaceText(std::move(text));
+}
+
+void CTextLabel::replaceText(std::string text)
+{
     if (text == m_text)
         return;
     m_text = std::move(text);

@@ -14,9 +14,14 @@ public:
     explicit CTextLabel(const CRect& size, std::string text = {},
                         IControlListener* listener = nullptr, int32_t tag = -1);
 
-    void setText(std::string text);
+    // Subclasses may decorate what the owner sets (units, say).
+    virtual void setText(std::string text);
     const std::string& getText() const { return m_text; }
     std::string getDisplayText() const override { return m_text; }
+
+protected:
+    // Replaces the text as it is, whatever setText adds to it.
+    void replaceText(std::string text);
 
 private:
     std::string m_text;

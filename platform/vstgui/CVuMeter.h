@@ -12,7 +12,7 @@
 namespace VSTGUI
 {
 
-class CVuMeter final : public CControl
+class CVuMeter : public CControl
 {
 public:
     CVuMeter(const CRect& size, int32_t numLed, CControlOrientation orientation = kVertical,
@@ -21,6 +21,9 @@ public:
     // At least one LED; less is ignored.
     void setNbLed(int32_t numLed);
     int32_t getNbLed() const { return m_numLed; }
+    CControlOrientation getOrientation() const { return m_orientation; }
+    const CBitmap& getOnBitmap() const { return m_on; }
+    const CBitmap& getOffBitmap() const { return m_off; }
     // A negative step is ignored; 0 lets the bar drop at once.
     void setDecreaseStepValue(float step);
     float getDecreaseStepValue() const { return m_decreaseStep; }

@@ -21,8 +21,9 @@ double quantize(float coordinate)
 } // namespace
 
 CXYPad::CXYPad(const CRect& size, IControlListener* listener, int32_t tag)
-    : CControl(size, listener, tag)
+    : CParamDisplay(size, listener, tag)
 {
+    setFontColor(CColor(120, 200, 255));
     setMax(calculateValue(1.0f, 1.0f));
     setDefaultValue(calculateValue(0.5f, 0.5f));
     setWheelInc(0.0f);
@@ -45,10 +46,9 @@ void CXYPad::calculateXY(float value, float& x, float& y)
 
 void CXYPad::setColors(const CColor& back, const CColor& frame, const CColor& handle)
 {
-    m_back = back;
-    m_frame = frame;
-    m_handle = handle;
-    invalid();
+    setBackColor(back);
+    setFrameColor(frame);
+    setFontColor(handle);
 }
 
 CRect CXYPad::travel() const
@@ -77,12 +77,12 @@ void CXYPad::moveHandleTo(const CPoint& where)
 
 void CXYPad::draw(CDrawContext* context)
 {
-    context->setFillColor(m_back);
-    context->setFrameColor(m_frame);
+    context->setFillColor(getBackColor());
+    context->setFrameColor(getFrameColor());
     context->setLineWidth(1);
     context->drawRect(getViewSize(), kDrawFilledAndStroked);
     const CPoint centre = getHandleCentre();
-    context->setFillColor(m_handle);
+    context->setFillColor(getFontColor());
     context->drawEllipse(CRect(centre.x - kHandleRadius, centre.y - kHandleRadius,
                                centre.x + kHandleRadius, centre.y + kHandleRadius),
                          kDrawFilled);

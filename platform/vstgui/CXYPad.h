@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/vstgui/CColor.h"
-#include "platform/vstgui/CControl.h"
+#include "platform/vstgui/CParamDisplay.h"
 
 // A point in a square, x from the left, y from the top, each 0..1 in steps of 0.001, packed
 // into the one value a control has: x in the first three decimals, y in the next four
-// (calculateValue). A drag moves the round handle, kept inside the square.
+// (calculateValue). A drag moves the round handle, kept inside the square. A parameter display
+// so that subclasses share its colours (the handle takes the font colour), frame and styles.
 namespace VSTGUI
 {
 
-class CXYPad final : public CControl
+class CXYPad : public CParamDisplay
 {
 public:
     explicit CXYPad(const CRect& size, IControlListener* listener = nullptr, int32_t tag = -1);
@@ -35,9 +35,6 @@ private:
     CRect travel() const;
     void moveHandleTo(const CPoint& where);
 
-    CColor m_back{30, 32, 38};
-    CColor m_frame{110, 120, 140};
-    CColor m_handle{120, 200, 255};
     bool m_tracking = false;
 };
 

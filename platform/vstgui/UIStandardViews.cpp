@@ -176,8 +176,16 @@ void applyMenuEntries(COptionMenu& menu, const UIAttributes& attributes)
     }
 }
 
+void applyControlAttributes(CControl& control, const UIAttributes& attributes,
+                            const UIDescription& description)
+{
+    control.setTag(controlTag(attributes, description));
+    applyRange(control, attributes);
+}
+
 // Registers a control class whose creator makes the control and then reads the shared
-// attributes (tag, range) for it.
+// attributes (tag, range) for it. A custom view of a node naming the class gets the shared
+// attributes too, when it is a control.
 template <typename Make>
 void registerControl(UIViewFactory& factory, std::string name, Make make)
 {
@@ -186,9 +194,15 @@ void registerControl(UIViewFactory& factory, std::string name, Make make)
         [make](const UIAttributes& attributes, const UIDescription& description) -> CView*
         {
             CControl* control = make(attributes, description);
-            control->setTag(controlTag(attributes, description));
-            applyRange(*control, attributes);
+            applyControlAttributes(*control, attributes, description);
             return control;
+        },
+        [](CView& view, const UIAttributes& attributes, const UIDescription& description)
+        {
+            auto* control = dynamic_cast<CControl*>(&view);
+            if (control != nullptr)
+                applyControlAttributes(*control, attributes, description);
+            return control != nullptr;
         });
 }
 

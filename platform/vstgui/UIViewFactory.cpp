@@ -42,10 +42,10 @@ UIViewFactory::UIViewFactory(std::shared_ptr<UIBitmapCache> cache)
                       [](const UIAttributes&, const UIDescription&) { return new CView(CRect()); });
 }
 
-void UIViewFactory::registerViewClass(std::string name, ViewCreator create)
+void UIViewFactory::registerViewClass(std::string name, ViewCreator create, ViewApplier apply)
 {
     if (create)
-        m_classes.insert_or_assign(std::move(name), std::move(create));
+        m_classes.insert_or_assign(std::move(name), ViewClass{std::move(create), std::move(apply)});
     else
         m_classes.erase(name);
 }
@@ -122,7 +122,7 @@ CView* UIViewFactory::makeView(const UINode& node, const Build& build, const std
 {
     const bool asContainer = isRoot || !node.children.empty();
     const char* fallback = asContainer ? kContainerClass : kViewClass;
-    CView* view = makeFromCustomCreator(node, build);
+    CView* view = makeFromCustomCreator(node, build, where);
     if (view == nullptr)
         view = makeFromClass(node, build, where, fallback);
     // A creator that hands back a view living elsewhere breaks its contract: that view is
@@ -144,12 +144,23 @@ CView* UIViewFactory::makeView(const UINode& node, const Build& build, const std
     return view;
 }
 
-CView* UIViewFactory::makeFromCustomCreator(const UINode& node, const Build& build)
+CView* UIViewFactory::makeFromCustomCreator(const UINode& node, const Build& build,
+                                            const std::string& where)
 {
     const std::string* name = node.attributes.getAttributeValue(kCustomViewName);
     if (name == nullptr || !customViewCreator)
         return nullptr;
-    return customViewCreator(*name, node.attributes, build.description);
+    CView* view = customViewCreator(*name, node.attributes, build.description);
+    const std::string* className = node.attributes.getAttributeValue(kClass);
+    if (view == nullptr || className == nullptr || view->getParentView() != nullptr)
+        return view;
+    const auto viewClass = m_classes.find(*className);
+    if (viewClass == m_classes.end() || !viewClass->second.apply)
+        return view;
+    if (!viewClass->second.apply(*view, node.attributes, build.description))
+        warn(where, "the custom view is no " + std::string(*className) +
+                        ": the class's attributes are left out");
+    return view;
 }
 
 CView* UIViewFactory::makeFromClass(const UINode& node, const Build& build,
@@ -170,7 +181,7 @@ CView* UIViewFactory::makeFromClass(const UINode& node, const Build& build,
         warn(where, "unknown class " + inQuotes(*className) + made);
         return nullptr;
     }
-    CView* view = creator->second(node.attributes, build.description);
+    CView* view = creator->second.create(node.attributes, build.description);
     if (view == nullptr)
         warn(where, "class " + inQuotes(*className) + " made no view" + made);
     return view;

@@ -32,6 +32,9 @@ public:
     using ViewCreator = std::function<CView*(const UIAttributes&, const UIDescription&)>;
     using CustomViewCreator = std::function<CView*(std::string_view customViewName,
                                                    const UIAttributes&, const UIDescription&)>;
+    // Reads a class's own attributes (a control's tag, say) into a view made elsewhere; false
+    // when the view is not of that class.
+    using ViewApplier = std::function<bool(CView&, const UIAttributes&, const UIDescription&)>;
     using ViewCreatedCallback = std::function<void(CView*, const UIAttributes&)>;
     using NodeCallback = std::function<void(const UIAttributes&)>;
     // The view to use instead of the one built: the same one, null (keep it), or a new view
@@ -41,8 +44,9 @@ public:
     // Bitmaps go into cache, or into a cache of the factory's own when it is null.
     explicit UIViewFactory(std::shared_ptr<UIBitmapCache> cache = nullptr);
 
-    // Adds a class, or replaces the creator of one; an empty creator removes the class.
-    void registerViewClass(std::string name, ViewCreator create);
+    // Adds a class, or replaces the creator of one; an empty creator removes the class. The
+    // applier, when given, also serves custom views of nodes that name the class.
+    void registerViewClass(std::string name, ViewCreator create, ViewApplier apply = {});
     bool isRegistered(std::string_view name) const;
 
     // The tree of the template, its root a container at (0, 0) sized from the template's "size"
@@ -61,6 +65,8 @@ public:
     // Called as the build of a node starts, before anything of it is made; viewCreated ends it.
     NodeCallback willCreateView;
     // Asked first for a node with a "custom-view-name"; when it answers null, the class is used.
+    // A custom view then gets the attributes of the node's class, when the class has an
+    // applier and the view is of that class.
     CustomViewCreator customViewCreator;
     // Sees each view once it has its attributes and children, before viewCreated. A replacement
     // that cannot be used (one with a parent, or no container for the root) is left alone
@@ -80,7 +86,7 @@ private:
 
     CView* buildNode(const UINode& node, const Build& build, const std::string& where, bool isRoot);
     CView* makeView(const UINode& node, const Build& build, const std::string& where, bool isRoot);
-    CView* makeFromCustomCreator(const UINode& node, const Build& build);
+    CView* makeFromCustomCreator(const UINode& node, const Build& build, const std::string& where);
     CView* verified(CView* view, const UINode& node, const std::string& where, bool isRoot);
     CView* makeFromClass(const UINode& node, const Build& build, const std::string& where,
                          const char* fallback);
@@ -95,7 +101,13 @@ private:
                      const std::string& where);
     void warn(const std::string& where, const std::string& message);
 
-    std::map<std::string, ViewCreator, std::less<>> m_classes;
+    struct ViewClass
+    {
+        ViewCreator create;
+        ViewApplier apply;
+    };
+
+    std::map<std::string, ViewClass, std::less<>> m_classes;
     std::shared_ptr<UIBitmapCache> m_bitmaps;
     std::string m_lastError;
     std::vector<std::string> m_warnings;

@@ -214,3 +214,38 @@ TEST(UIStandardViewsTest, DrawsLabelTextAndMeterLevel)
 }
 
 } // namespace
+
+// A custom view of a node that also names a control class gets that class's tag and range, as
+// the views the class makes do; a custom view that is no control keeps out of it.
+TEST(UIStandardViewsTest, CustomViewsTakeTheTagAndRangeOfTheirNodesClass)
+{
+    UIViewFactory factory;
+    registerStandardViews(factory, KORVANE_UIDESC_DIR);
+    UIDescription description;
+    ASSERT_TRUE(description.parseString(describe(R"(
+      <view class="CVuMeter" custom-view-name="Meter" control-tag="cutoff" max-value="4"/>
+      <view class="CTextLabel" custom-view-name="Plain" control-tag="cutoff"/>
+      <view custom-view-name="Meter" control-tag="cutoff"/>)")));
+    factory.customViewCreator = [](std::string_view name, const UIAttributes&,
+                                   const UIDescription&) -> CView*
+    {
+        if (name == "Meter")
+            return new CVuMeter(CRect(), 3);
+        return new CView(CRect());
+    };
+    const ViewPtr root(factory.createView(description, "T", KORVANE_UIDESC_DIR));
+    auto* container = dynamic_cast<CViewContainer*>(root.get());
+    ASSERT_NE(container, nullptr);
+    auto* classed = dynamic_cast<CVuMeter*>(container->getView(0));
+    ASSERT_NE(classed, nullptr);
+    EXPECT_EQ(classed->getTag(), 7);
+    EXPECT_EQ(classed->getMax(), 4.0f);
+    EXPECT_EQ(classed->getNbLed(), 3) << "the custom view itself is kept";
+    auto* classless = dynamic_cast<CVuMeter*>(container->getView(2));
+    ASSERT_NE(classless, nullptr);
+    EXPECT_EQ(classless->getTag(), -1);
+    ASSERT_EQ(factory.warnings().size(), 1u);
+    EXPECT_NE(factory.warnings()[0].find("T/1: the custom view is no CTextLabel"),
+              std::string::npos)
+        << factory.warnings()[0];
+}
