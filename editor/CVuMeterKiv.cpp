@@ -9,7 +9,7 @@ using namespace VSTGUI;
 
 namespace
 {
-constexpr int32_t kLampLeds = 2;  // two LEDs: a lamp, on from half the range
+constexpr int32_t kLampLeds = 2; // two LEDs: a lamp, on from half the range
 constexpr float kLampOnValue = 0.5f;
 
 // A share of the picture's length in whole points; below one point counts as none.
@@ -106,16 +106,14 @@ void CVuMeterKiv::drawBar(CDrawContext* context)
         const CCoord width = on.getWidth();
         if (!m_inverted)
         {
-            const CCoord s =
-                wholeShift(std::floor(steps * (level + getMin()) + 0.5) / leds, width);
+            const CCoord s = wholeShift(std::floor(steps * (level + getMin()) + 0.5) / leds, width);
             offRect.left += s;
             offOffset.x = s;
             onRect.right = onRect.left + s;
         }
         else
         {
-            const CCoord s =
-                wholeShift(std::floor(steps * (getMax() - level) + 0.5) / leds, width);
+            const CCoord s = wholeShift(std::floor(steps * (getMax() - level) + 0.5) / leds, width);
             onRect.left += s;
             onOffset.x = s;
             offRect.right = offRect.left + s;

@@ -72,8 +72,7 @@ struct IntPair
 class NodeReader
 {
 public:
-    NodeReader(const UIAttributes& attributes, const UIDescription& description,
-               VST3Editor* editor)
+    NodeReader(const UIAttributes& attributes, const UIDescription& description, VST3Editor* editor)
         : m_attributes(attributes), m_description(description), m_editor(editor)
     {
     }
@@ -222,14 +221,13 @@ bool hasMeterAttributes(const NodeReader& node)
     return true;
 }
 
-CView* makeMeter(std::string_view name, const NodeReader& node, const CPlugIn& plugIn,
-                 bool analog)
+CView* makeMeter(std::string_view name, const NodeReader& node, const CPlugIn& plugIn, bool analog)
 {
     const int32_t leds = node.integer("num-led");
     const bool inverted = analog ? name.find("InvertedAnalogMeterView") != std::string_view::npos
                                  : name == "InvertedMeterView";
-    auto* meter = new CVuMeterKiv(node.rect(), node.image("bitmap"), node.image("off-bitmap"),
-                                  leds, inverted, analog, kVertical);
+    auto* meter = new CVuMeterKiv(node.rect(), node.image("bitmap"), node.image("off-bitmap"), leds,
+                                  inverted, analog, kVertical);
     if (analog)
     {
         meter->m_frameHeight = numberAfter(name, "_H");
@@ -246,8 +244,10 @@ CView* requestFromPlugIn(Deva2DEV3::Processor& processor, std::string_view name,
 {
     // Alive until onEditorMessage returns.
     const std::string viewName(name);
-    const auto imageName = [&](std::string_view attribute)
-    { return node.hasText(attribute) ? NodeReader::imageFile(node.text(attribute)) : std::string(); };
+    const auto imageName = [&](std::string_view attribute) {
+        return node.hasText(attribute) ? NodeReader::imageFile(node.text(attribute))
+                                       : std::string();
+    };
     const std::string bitmapName = imageName("bitmap");
     const std::string handleBitmapName = imageName("handle-bitmap");
     const std::string offBitmapName = handleBitmapName.empty() ? imageName("off-bitmap") : "";
@@ -318,8 +318,8 @@ CView* createFrameworkCustomView(Deva2DEV3::Processor& processor, std::string_vi
     if (plugIn == nullptr || name.empty())
         return nullptr;
     const NodeReader node(attributes, description, editor);
-    if (name == "MarlixKickButton" || name == "MarlixKickButtonDU" ||
-        name == "MarlixKickButtonU" || name == "MarlixKickButtonD")
+    if (name == "MarlixKickButton" || name == "MarlixKickButtonDU" || name == "MarlixKickButtonU" ||
+        name == "MarlixKickButtonD")
         return makeKickButton(name, node);
     if (name == "TrackPad" || name == "Joystick")
         return makePad(name, node);

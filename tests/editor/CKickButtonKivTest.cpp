@@ -31,7 +31,9 @@ TEST(CKickButtonKivTest, EachModeTellsThePressTheReleaseOrBoth)
         {"release", CKickButtonKiv::kickOnRelease, kInside, {0.0f}},
         {"press", CKickButtonKiv::kickOnPress, kInside, {1.0f}},
         {"release off the button", CKickButtonKiv::kickOnRelease, kOutside, {0.0f}},
-        {"press and release off the button", CKickButtonKiv::kickOnPressAndRelease, kOutside,
+        {"press and release off the button",
+         CKickButtonKiv::kickOnPressAndRelease,
+         kOutside,
          {1.0f, 0.0f}},
     };
     for (const KickCase& c : cases)

@@ -45,18 +45,17 @@ CBitmap solid(const std::string& name, CCoord width, CCoord height, const CColor
 // A film strip whose frame k is a plain colour with red 3k.
 CBitmap strip()
 {
-    return paintedBitmap("strip", 4, kFrames * kFrameHeight,
-                         [](CDrawContext& context)
-                         {
-                             for (int k = 0; k < kFrames; ++k)
-                             {
-                                 context.setFillColor(CColor(static_cast<uint8_t>(k * kFrameStep),
-                                                             40, 40));
-                                 context.drawRect(CRect(0, k * kFrameHeight, 4,
-                                                        (k + 1) * kFrameHeight),
-                                                  kDrawFilled);
-                             }
-                         });
+    return paintedBitmap(
+        "strip", 4, kFrames * kFrameHeight,
+        [](CDrawContext& context)
+        {
+            for (int k = 0; k < kFrames; ++k)
+            {
+                context.setFillColor(CColor(static_cast<uint8_t>(k * kFrameStep), 40, 40));
+                context.drawRect(CRect(0, k * kFrameHeight, 4, (k + 1) * kFrameHeight),
+                                 kDrawFilled);
+            }
+        });
 }
 
 bool isOn(const CColor& pixel)
@@ -118,15 +117,15 @@ TEST(CVuMeterKivTest, TwoLedsMakeALampOnFromHalfWithoutDecay)
 {
     const CRect size(0, 0, 10, 40);
     ControlFrame frame;
-    auto* lamp = frame.add(new CVuMeterKiv(size, solid("on", 10, 40, kOn), solid("off", 10, 40, kOff),
-                                           2, false, false, kVertical));
+    auto* lamp = frame.add(new CVuMeterKiv(size, solid("on", 10, 40, kOn),
+                                           solid("off", 10, 40, kOff), 2, false, false, kVertical));
     struct Step
     {
         float value;
         bool lit;
     };
-    for (const Step& step : {Step{0.5f, true}, Step{0.49f, false}, Step{1.0f, true},
-                             Step{0.0f, false}})
+    for (const Step& step :
+         {Step{0.5f, true}, Step{0.49f, false}, Step{1.0f, true}, Step{0.0f, false}})
     {
         SCOPED_TRACE(step.value);
         lamp->setValue(step.value);
@@ -139,9 +138,9 @@ TEST(CVuMeterKivTest, TwoLedsMakeALampOnFromHalfWithoutDecay)
 TEST(CVuMeterKivTest, AFallingBarDropsOneStepPerRedraw)
 {
     ControlFrame frame;
-    auto* meter = frame.add(new CVuMeterKiv(CRect(0, 0, 10, 100), solid("on", 10, 100, kOn),
-                                            solid("off", 10, 100, kOff), 10, false, false,
-                                            kVertical));
+    auto* meter =
+        frame.add(new CVuMeterKiv(CRect(0, 0, 10, 100), solid("on", 10, 100, kOn),
+                                  solid("off", 10, 100, kOff), 10, false, false, kVertical));
     meter->setValue(1.0f);
     frame.render();
     meter->setValue(0.0f);
@@ -173,8 +172,8 @@ TEST(CVuMeterKivTest, AnalogNeedleShowsTheFrameOfTheLevel)
     {
         SCOPED_TRACE(c.name);
         ControlFrame frame;
-        auto* meter = frame.add(new CVuMeterKiv(size, film, CBitmap(), kFrames, c.inverted, true,
-                                                kVertical));
+        auto* meter =
+            frame.add(new CVuMeterKiv(size, film, CBitmap(), kFrames, c.inverted, true, kVertical));
         meter->setValue(c.value);
         EXPECT_EQ(shownFrame(frame, size), c.frame);
     }
@@ -184,8 +183,8 @@ TEST(CVuMeterKivTest, AnalogMeterWithoutAFrameHeightShowsTheFirstFrame)
 {
     const CRect size(0, 0, 4, kFrameHeight);
     ControlFrame frame;
-    auto* meter = frame.add(new CVuMeterKiv(size, strip(), CBitmap(), kFrames, false, true,
-                                            kVertical));
+    auto* meter =
+        frame.add(new CVuMeterKiv(size, strip(), CBitmap(), kFrames, false, true, kVertical));
     meter->m_frameHeight = 0;
     meter->m_zeroFrame = 0;
     meter->setValue(1.0f);
@@ -195,9 +194,9 @@ TEST(CVuMeterKivTest, AnalogMeterWithoutAFrameHeightShowsTheFirstFrame)
 TEST(CVuMeterKivTest, ResizedBarSpansTheNewView)
 {
     ControlFrame frame;
-    auto* meter = frame.add(new CVuMeterKiv(CRect(0, 0, 10, 50), solid("on", 10, 100, kOn),
-                                            solid("off", 10, 100, kOff), 10, true, false,
-                                            kVertical));
+    auto* meter =
+        frame.add(new CVuMeterKiv(CRect(0, 0, 10, 50), solid("on", 10, 100, kOn),
+                                  solid("off", 10, 100, kOff), 10, true, false, kVertical));
     meter->setViewSize(CRect(0, 0, 10, 100));
     meter->setValue(1.0f);
     const auto picture = frame.render();
@@ -207,9 +206,8 @@ TEST(CVuMeterKivTest, ResizedBarSpansTheNewView)
 TEST(CVuMeterKivTest, NothingIsDrawnWithoutAnOnPicture)
 {
     ControlFrame frame;
-    auto* meter = frame.add(new CVuMeterKiv(CRect(0, 0, 10, 100), CBitmap(),
-                                            solid("off", 10, 100, kOff), 10, false, false,
-                                            kVertical));
+    auto* meter = frame.add(new CVuMeterKiv(
+        CRect(0, 0, 10, 100), CBitmap(), solid("off", 10, 100, kOff), 10, false, false, kVertical));
     meter->setValue(0.5f);
     const auto picture = frame.render();
     EXPECT_FALSE(isOff(picture->pixel(5, 5)));
@@ -219,17 +217,16 @@ TEST(CVuMeterKivTest, NothingIsDrawnWithoutAnOnPicture)
 TEST(CVuMeterKivTest, SavesAPictureOfTheMeters)
 {
     ControlFrame frame;
-    const CBitmap on = paintedBitmap("leds", 12, 120,
-                                     [](CDrawContext& context)
-                                     {
-                                         for (int i = 0; i < 12; ++i)
-                                         {
-                                             context.setFillColor(i < 3 ? CColor(240, 60, 40)
-                                                                        : CColor(60, 230, 90));
-                                             context.drawRect(CRect(1, i * 10 + 1, 11, i * 10 + 9),
-                                                              kDrawFilled);
-                                         }
-                                     });
+    const CBitmap on = paintedBitmap(
+        "leds", 12, 120,
+        [](CDrawContext& context)
+        {
+            for (int i = 0; i < 12; ++i)
+            {
+                context.setFillColor(i < 3 ? CColor(240, 60, 40) : CColor(60, 230, 90));
+                context.drawRect(CRect(1, i * 10 + 1, 11, i * 10 + 9), kDrawFilled);
+            }
+        });
     const CBitmap off = solid("dark", 12, 120, CColor(30, 40, 34));
     const float levels[] = {0.75f, 0.4f};
     for (int i = 0; i < 2; ++i)

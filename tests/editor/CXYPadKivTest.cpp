@@ -80,7 +80,7 @@ TEST(CXYPadKivTest, JoystickDraggedOutsideTheDiamondKeepsItsLastInsidePosition)
     ControlFrame frame;
     CXYPadKiv* pad = addPad(frame, true);
     frame.driver->mouseDown(kCentre);
-    frame.driver->mouseMove(CPoint(80, 40), kLButton); // x 0.5, y 0.1: inside
+    frame.driver->mouseMove(CPoint(80, 40), kLButton);  // x 0.5, y 0.1: inside
     frame.driver->mouseMove(CPoint(130, 30), kLButton); // the top-right corner: outside
     frame.driver->mouseMove(CPoint(25, 135), kLButton); // the bottom-left corner: outside
     EXPECT_NEAR(unpack(pad->getValue()).x, 0.5f, 0.001f);
@@ -114,7 +114,7 @@ TEST(CXYPadKivTest, SetValueFlipsYAndAJoystickIgnoresPositionsOutsideTheDiamond)
     {
         const char* name;
         bool joystick;
-        XY given; // y up
+        XY given;  // y up
         XY stored; // y down
     };
     const Case cases[] = {
@@ -144,10 +144,10 @@ TEST(CXYPadKivTest, DiamondHoldsThePointsWithinHalfAWayOfItsMiddle)
         bool inside;
     };
     const CXYPadKiv pad(kPad);
-    for (const Case& c : {Case{0.5f, 0.5f, true}, Case{0.05f, 0.05f, false},
-                          Case{0.9f, 0.5f, true}, Case{0.5f, 0.95f, true},
-                          Case{0.74f, 0.74f, true}, Case{0.76f, 0.76f, false},
-                          Case{0.2f, 0.76f, false}, Case{-0.1f, 0.5f, false}})
+    for (const Case& c :
+         {Case{0.5f, 0.5f, true}, Case{0.05f, 0.05f, false}, Case{0.9f, 0.5f, true},
+          Case{0.5f, 0.95f, true}, Case{0.74f, 0.74f, true}, Case{0.76f, 0.76f, false},
+          Case{0.2f, 0.76f, false}, Case{-0.1f, 0.5f, false}})
     {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y);
         EXPECT_EQ(pad.insideDiamond(c.x, c.y), c.inside);

@@ -254,10 +254,9 @@ TEST_F(CustomViewFactoryTest, PadsTakeColoursWidthsAndOnlyTheExactFlagTrue)
 
 TEST_F(CustomViewFactoryTest, UnitsViewsShowTheDescriptorsUnitsTrimmed)
 {
-    const ViewPtr label = make("UnitsLabel", {{"size", "60,16"},
-                                              {"origin", "0,0"},
-                                              {"title", "Level"},
-                                              {"control-tag", "Cutoff"}});
+    const ViewPtr label =
+        make("UnitsLabel",
+             {{"size", "60,16"}, {"origin", "0,0"}, {"title", "Level"}, {"control-tag", "Cutoff"}});
     auto* labelKiv = as<CTextLabelKiv>(label);
     ASSERT_NE(labelKiv, nullptr);
     EXPECT_EQ(labelKiv->getText(), "Level");
