@@ -23,6 +23,7 @@ namespace
 {
 constexpr float kMeterRedrawRate = 20.0f; // the editor redraws every 50 ms
 constexpr std::string_view kTrimmed = " \t\n";
+constexpr CColor kOpaqueWhite(255, 255, 255, 255);
 
 int32_t clampToInt32(int64_t value)
 {
@@ -108,10 +109,8 @@ public:
     // Unresolved colours are opaque white.
     CColor colour(std::string_view name) const
     {
-        CColor colour(255, 255, 255, 255);
-        if (!m_description.lookupColor(text(name), colour))
-            colour = CColor(255, 255, 255, 255);
-        return colour;
+        CColor colour;
+        return m_description.lookupColor(text(name), colour) ? colour : kOpaqueWhite;
     }
     // The attribute's value + ".png" from the editor's resources; empty when missing.
     static std::string imageFile(const std::string& value) { return value + ".png"; }
