@@ -5,14 +5,20 @@
 #include "editor/CTextLabelKiv.h"
 #include "editor/CVuMeterKiv.h"
 #include "editor/CXYPadKiv.h"
-#include "vst3/ProcessorHost.h"
+#include "vst3/EditorHarness.h"
 
+#include "platform/vstgui/CFrame.h"
+#include "platform/vstgui/CImageSurface.h"
+#include "platform/vstgui/CViewContainer.h"
 #include "platform/vstgui/UIAttributes.h"
 #include "platform/vstgui/UIDescription.h"
 #include "platform/vstgui/VST3Editor.h"
+#include "platform/vstgui/VST3EditorDelegate.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -456,6 +462,69 @@ TEST_F(CustomViewFactoryTest, AnEmptyNameMakesNothingAndAsksNobody)
 {
     EXPECT_EQ(make("", {{"size", "10,10"}}), nullptr);
     EXPECT_EQ(plugIn().requests, 0);
+}
+
+// Builds the framework's custom views for an editor, as the processor's delegate does.
+class FactoryDelegate final : public VST3EditorDelegate
+{
+public:
+    explicit FactoryDelegate(Deva2DEV3::Processor& processor) : m_processor(processor) {}
+    CView* createCustomView(std::string_view name, const UIAttributes& attributes,
+                            const UIDescription& description, VST3Editor* editor) override
+    {
+        return createFrameworkCustomView(m_processor, name, attributes, description, editor);
+    }
+
+private:
+    Deva2DEV3::Processor& m_processor;
+};
+
+void writePicture(const std::filesystem::path& path, const CColor& colour)
+{
+    CImageSurface surface(10, 80);
+    surface.clear(colour);
+    ASSERT_TRUE(surface.writePNG(path.string()));
+}
+
+// The factory gives meters and units labels no tag: the class named beside the custom view
+// name binds them to their parameters in an open editor.
+TEST_F(CustomViewFactoryTest, TheNodesClassBindsMetersAndUnitsLabelsInAnOpenEditor)
+{
+    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "panel";
+    std::filesystem::create_directories(folder);
+    writePicture(folder / "on.png", CColor(40, 230, 90));
+    writePicture(folder / "off.png", CColor(90, 20, 20));
+    std::ofstream(folder / "panel.uidesc") << R"(<vstgui-ui-description version="1">
+      <control-tags>
+        <control-tag name="Cutoff" tag="0"/>
+        <control-tag name="OutMeter" tag="1"/>
+      </control-tags>
+      <template name="Editor" size="200, 100">
+        <view class="CTextLabel" custom-view-name="UnitsLabel" origin="10, 10" size="80, 16"
+              title="x" control-tag="Cutoff"/>
+        <view class="CVuMeter" custom-view-name="MeterView" origin="100, 10" size="10, 80"
+              bitmap="on" off-bitmap="off" num-led="8" control-tag="OutMeter"/>
+      </template>
+    </vstgui-ui-description>)";
+    FactoryDelegate delegate(*host.processor);
+    const auto panel = Steinberg::owned(new VST3Editor(host.processor, "Editor", "panel.uidesc"));
+    panel->setResourceFolder(folder.string());
+    panel->setDelegate(&delegate);
+    ASSERT_EQ(panel->openHeadless(), Steinberg::kResultOk) << panel->getLastError();
+
+    auto* root = dynamic_cast<CViewContainer*>(panel->getFrame()->getView(0));
+    ASSERT_NE(root, nullptr);
+    auto* label = dynamic_cast<CTextLabelKiv*>(root->getView(0));
+    auto* meter = dynamic_cast<CVuMeterKiv*>(root->getView(1));
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(label->getTag(), 0);
+    EXPECT_EQ(meter->getTag(), 1);
+    host.processor->setParamNormalized(0, 0.25);
+    host.processor->setParamNormalized(1, 0.75);
+    EXPECT_EQ(label->getText(), korvane::test::parameterText(*host.processor, 0, 0.25) + " dB");
+    EXPECT_FLOAT_EQ(meter->getValueNormalized(), 0.75f);
+    panel->removed();
 }
 
 } // namespace
