@@ -176,45 +176,32 @@ void applyMenuEntries(COptionMenu& menu, const UIAttributes& attributes)
     }
 }
 
-// What a class reads beyond the shared attributes, into a control of that class or another.
-using ApplyMore = void (*)(CControl&, const UIAttributes&, const UIDescription&);
-
-// Font, colours and alignment, for a parameter display.
-void applyDisplayAttributes(CControl& control, const UIAttributes& attributes,
-                            const UIDescription& description)
-{
-    if (auto* display = dynamic_cast<CParamDisplay*>(&control))
-        applyTextAttributes(*display, attributes, description);
-}
-
 void applyControlAttributes(CControl& control, const UIAttributes& attributes,
-                            const UIDescription& description, ApplyMore more)
+                            const UIDescription& description)
 {
     control.setTag(controlTag(attributes, description));
     applyRange(control, attributes);
-    if (more)
-        more(control, attributes, description);
 }
 
 // Registers a control class whose creator makes the control and then reads the shared
-// attributes (tag, range) and the class's more for it. A custom view of a node naming the
-// class gets them too, when it is a control.
+// attributes (tag, range) for it. A custom view of a node naming the class gets the shared
+// attributes too, when it is a control.
 template <typename Make>
-void registerControl(UIViewFactory& factory, std::string name, Make make, ApplyMore more = nullptr)
+void registerControl(UIViewFactory& factory, std::string name, Make make)
 {
     factory.registerViewClass(
         std::move(name),
-        [make, more](const UIAttributes& attributes, const UIDescription& description) -> CView*
+        [make](const UIAttributes& attributes, const UIDescription& description) -> CView*
         {
             CControl* control = make(attributes, description);
-            applyControlAttributes(*control, attributes, description, more);
+            applyControlAttributes(*control, attributes, description);
             return control;
         },
-        [more](CView& view, const UIAttributes& attributes, const UIDescription& description)
+        [](CView& view, const UIAttributes& attributes, const UIDescription& description)
         {
             auto* control = dynamic_cast<CControl*>(&view);
             if (control != nullptr)
-                applyControlAttributes(*control, attributes, description, more);
+                applyControlAttributes(*control, attributes, description);
             return control != nullptr;
         });
 }
@@ -271,27 +258,29 @@ void registerStandardViews(UIViewFactory& factory, const std::string& resourceFo
                                   applyMenuEntries(*menu, a);
                                   return menu;
                               });
-    registerControl(
-        factory, "CParamDisplay", [](A a, D) { return new CParamDisplay(viewRect(a)); },
-        applyDisplayAttributes);
-    registerControl(
-        factory, "CTextLabel",
-        [](A a, D)
-        {
-            auto* label = new CTextLabel(viewRect(a));
-            applyTitle(*label, a);
-            return label;
-        },
-        applyDisplayAttributes);
-    registerControl(
-        factory, "CTextEdit",
-        [](A a, D)
-        {
-            auto* edit = new CTextEdit(viewRect(a));
-            applyTitle(*edit, a);
-            return edit;
-        },
-        applyDisplayAttributes);
+    registerControl(factory, "CParamDisplay",
+                    [](A a, D d)
+                    {
+                        auto* display = new CParamDisplay(viewRect(a));
+                        applyTextAttributes(*display, a, d);
+                        return display;
+                    });
+    registerControl(factory, "CTextLabel",
+                    [](A a, D d)
+                    {
+                        auto* label = new CTextLabel(viewRect(a));
+                        applyTextAttributes(*label, a, d);
+                        applyTitle(*label, a);
+                        return label;
+                    });
+    registerControl(factory, "CTextEdit",
+                    [](A a, D d)
+                    {
+                        auto* edit = new CTextEdit(viewRect(a));
+                        applyTextAttributes(*edit, a, d);
+                        applyTitle(*edit, a);
+                        return edit;
+                    });
     registerControl(factory, "CXYPad", [](A a, D) { return new CXYPad(viewRect(a)); });
     registerControl(factory, "CVuMeter",
                     [resources](A a, D d)

@@ -215,10 +215,9 @@ TEST(UIStandardViewsTest, DrawsLabelTextAndMeterLevel)
 
 } // namespace
 
-// A custom view of a node that also names a control class gets that class's tag, range and
-// display attributes, as the views the class makes do (its title stays the custom view's); a
-// custom view that is no control keeps out of it.
-TEST(UIStandardViewsTest, CustomViewsTakeTheControlAttributesOfTheirNodesClass)
+// A custom view of a node that also names a control class gets that class's tag and range, as
+// the views the class makes do; a custom view that is no control keeps out of it.
+TEST(UIStandardViewsTest, CustomViewsTakeTheTagAndRangeOfTheirNodesClass)
 {
     UIViewFactory factory;
     registerStandardViews(factory, KORVANE_UIDESC_DIR);
@@ -226,15 +225,12 @@ TEST(UIStandardViewsTest, CustomViewsTakeTheControlAttributesOfTheirNodesClass)
     ASSERT_TRUE(description.parseString(describe(R"(
       <view class="CVuMeter" custom-view-name="Meter" control-tag="cutoff" max-value="4"/>
       <view class="CTextLabel" custom-view-name="Plain" control-tag="cutoff"/>
-      <view custom-view-name="Meter" control-tag="cutoff"/>
-      <view class="CTextLabel" custom-view-name="Label" font-color="ink" title="Title"/>)")));
+      <view custom-view-name="Meter" control-tag="cutoff"/>)")));
     factory.customViewCreator = [](std::string_view name, const UIAttributes&,
                                    const UIDescription&) -> CView*
     {
         if (name == "Meter")
             return new CVuMeter(CRect(), 3);
-        if (name == "Label")
-            return new CTextLabel(CRect(), "own");
         return new CView(CRect());
     };
     const ViewPtr root(factory.createView(description, "T", KORVANE_UIDESC_DIR));
@@ -248,10 +244,6 @@ TEST(UIStandardViewsTest, CustomViewsTakeTheControlAttributesOfTheirNodesClass)
     auto* classless = dynamic_cast<CVuMeter*>(container->getView(2));
     ASSERT_NE(classless, nullptr);
     EXPECT_EQ(classless->getTag(), -1);
-    auto* label = dynamic_cast<CTextLabel*>(container->getView(3));
-    ASSERT_NE(label, nullptr);
-    EXPECT_EQ(label->getFontColor(), CColor(255, 255, 255));
-    EXPECT_EQ(label->getText(), "own");
     ASSERT_EQ(factory.warnings().size(), 1u);
     EXPECT_NE(factory.warnings()[0].find("T/1: the custom view is no CTextLabel"),
               std::string::npos)
