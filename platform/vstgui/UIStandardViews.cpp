@@ -179,7 +179,9 @@ void applyMenuEntries(COptionMenu& menu, const UIAttributes& attributes)
 void applyControlAttributes(CControl& control, const UIAttributes& attributes,
                             const UIDescription& description)
 {
-    control.setTag(controlTag(attributes, description));
+    // Only what the node gives: a custom view keeps the tag its maker chose otherwise.
+    if (attributes.hasAttribute("control-tag"))
+        control.setTag(controlTag(attributes, description));
     applyRange(control, attributes);
 }
 
