@@ -216,7 +216,8 @@ TEST(UIStandardViewsTest, DrawsLabelTextAndMeterLevel)
 } // namespace
 
 // A custom view of a node that also names a control class gets that class's tag and range, as
-// the views the class makes do; a custom view that is no control keeps out of it.
+// far as the node gives them, like the views the class makes; a custom view that is no control
+// keeps out of it.
 TEST(UIStandardViewsTest, CustomViewsTakeTheTagAndRangeOfTheirNodesClass)
 {
     UIViewFactory factory;
@@ -225,12 +226,15 @@ TEST(UIStandardViewsTest, CustomViewsTakeTheTagAndRangeOfTheirNodesClass)
     ASSERT_TRUE(description.parseString(describe(R"(
       <view class="CVuMeter" custom-view-name="Meter" control-tag="cutoff" max-value="4"/>
       <view class="CTextLabel" custom-view-name="Plain" control-tag="cutoff"/>
-      <view custom-view-name="Meter" control-tag="cutoff"/>)")));
+      <view custom-view-name="Meter" control-tag="cutoff"/>
+      <view class="CTextLabel" custom-view-name="Label" font-color="ink"/>)")));
     factory.customViewCreator = [](std::string_view name, const UIAttributes&,
                                    const UIDescription&) -> CView*
     {
         if (name == "Meter")
             return new CVuMeter(CRect(), 3);
+        if (name == "Label")
+            return new CTextLabel(CRect(), "own", nullptr, 5);
         return new CView(CRect());
     };
     const ViewPtr root(factory.createView(description, "T", KORVANE_UIDESC_DIR));
@@ -244,6 +248,11 @@ TEST(UIStandardViewsTest, CustomViewsTakeTheTagAndRangeOfTheirNodesClass)
     auto* classless = dynamic_cast<CVuMeter*>(container->getView(2));
     ASSERT_NE(classless, nullptr);
     EXPECT_EQ(classless->getTag(), -1);
+    auto* label = dynamic_cast<CTextLabel*>(container->getView(3));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getTag(), 5) << "a node without a control tag leaves the view's";
+    EXPECT_EQ(label->getText(), "own");
+    EXPECT_NE(label->getFontColor(), CColor(255, 255, 255)) << "the view keeps its own look";
     ASSERT_EQ(factory.warnings().size(), 1u);
     EXPECT_NE(factory.warnings()[0].find("T/1: the custom view is no CTextLabel"),
               std::string::npos)
