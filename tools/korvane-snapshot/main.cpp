@@ -24,6 +24,8 @@ using Steinberg::owned;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kBlockSize = 512;
+constexpr double kSampleRate = 48000.0;
 // Beyond any editor, and an image surface that cairo can still make at 2x.
 constexpr CCoord kMaxSidePoints = 8192;
 
@@ -124,8 +126,8 @@ std::string listTemplates(const UIDescription& description)
     return list.empty() ? "none" : list;
 }
 
-// The plug-in's processor as a host makes it, initialised so its parameters are published;
-// null when it cannot be made.
+// The plug-in's processor as a host makes it, initialised so its parameters are published and
+// active; null when it cannot be made.
 IPtr<Steinberg::Vst::EditController> createController()
 {
     using namespace Steinberg;
@@ -140,6 +142,14 @@ IPtr<Steinberg::Vst::EditController> createController()
     const IPtr<Vst::IEditController> controller = owned(created);
     auto* editController = dynamic_cast<Vst::EditController*>(created);
     if (editController == nullptr || controller->initialize(nullptr) != kResultOk)
+        return nullptr;
+    // Set up and active, as hosts have it before they show an editor: the synth reads its
+    // preset bank then, and its name field shows the selected record's name.
+    auto* processor = dynamic_cast<Vst::IAudioProcessor*>(created);
+    auto* component = dynamic_cast<Vst::IComponent*>(created);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlockSize, kSampleRate};
+    if (!processor || !component || processor->setupProcessing(setup) != kResultOk ||
+        component->setActive(true) != kResultOk)
         return nullptr;
     return IPtr<Vst::EditController>(editController);
 }
@@ -218,6 +228,8 @@ int run(const Options& options)
                       "(templates: " + listTemplates(editor->getUIDescription()) + ")");
     else
         result = drawAndWrite(*editor, options);
+    if (auto* component = dynamic_cast<Steinberg::Vst::IComponent*>(controller.get()))
+        component->setActive(false);
     controller->terminate();
     return result;
 }
