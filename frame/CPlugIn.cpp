@@ -356,7 +356,12 @@ void CPlugIn::writeControl(uint32_t position, float v, bool roundInt, bool viaSm
     case dataUInt:
     {
         const auto k = static_cast<uint32_t>(stored);
-        if (*d->uintTarget == k)
+        // An unchanged value is no change, unless it is the echo of a host edit applied
+        // quietly before.
+        const bool echo = !m_restoringControls && m_echoAwaited && m_echoAwaited[position];
+        if (!m_restoringControls && m_echoAwaited)
+            m_echoAwaited[position] = false;
+        if (*d->uintTarget == k && !echo)
             return;
         *d->uintTarget = k;
         break;
@@ -383,6 +388,8 @@ void CPlugIn::setProcessingActive(bool active)
 
 void CPlugIn::postPlain(uint32_t position, float value)
 {
+    if (m_hostEditPosted && position < m_controlCount)
+        m_hostEditPosted[position].store(false, std::memory_order_relaxed);
     const CControlSpec* d = controlAt(position);
     float stored = 0.0f;
     if (d && storedValue(*d, value, false, stored))
@@ -390,6 +397,22 @@ void CPlugIn::postPlain(uint32_t position, float value)
 }
 
 void CPlugIn::postNormalized(uint32_t position, float normalized)
+{
+    if (m_hostEditPosted && position < m_controlCount)
+        m_hostEditPosted[position].store(false, std::memory_order_relaxed);
+    postNormalizedValue(position, normalized);
+}
+
+void CPlugIn::postHostEdit(uint32_t position, float normalized)
+{
+    // Raised before the value goes: a drain that takes an older value with this flag only
+    // makes an unchanged echo count, it never loses a user's move.
+    if (m_hostEditPosted && position < m_controlCount)
+        m_hostEditPosted[position].store(true, std::memory_order_release);
+    postNormalizedValue(position, normalized);
+}
+
+void CPlugIn::postNormalizedValue(uint32_t position, float normalized)
 {
     const CControlSpec* d = controlAt(position);
     float stored = 0.0f;
@@ -413,7 +436,12 @@ void CPlugIn::applyPostedControlsNow()
             // With nothing rendering there is no glide: a smoothed control lands at once, or
             // the next preparation would start its smoother from the old value.
             if (slot < m_controlCount)
+            {
                 writeControl(slot, value, false, m_processingActive);
+                if (m_echoAwaited)
+                    m_echoAwaited[slot] =
+                        m_hostEditPosted[slot].load(std::memory_order_acquire);
+            }
             else if (slot == m_controlCount)
                 setJoystickX(true, value);
             else
@@ -659,5 +687,12 @@ void CPlugIn::finishControls()
             d->smoothValueDouble = d->smoothLastDouble = static_cast<double>(d->smoothTarget);
         }
     m_handoff.resize(m_controlCount + 2);
+    m_hostEditPosted = std::make_unique<std::atomic<bool>[]>(m_controlCount);
+    m_echoAwaited = std::make_unique<bool[]>(m_controlCount);
+    for (uint32_t i = 0; i < m_controlCount; ++i)
+    {
+        m_hostEditPosted[i].store(false, std::memory_order_relaxed);
+        m_echoAwaited[i] = false;
+    }
     republishControls();
 }

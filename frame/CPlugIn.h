@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "frame/CControlHandoff.h"
 #include "frame/CControlSpec.h"
@@ -91,6 +92,11 @@ public:
     // (setNormalized rounding). It takes effect at applyPostedControls.
     void postPlain(uint32_t position, float value);
     void postNormalized(uint32_t position, float normalized);
+    // UI thread: a host's edit of a control (setNormalized rounding), applied like a restored
+    // value at the next block. The host also sends it through that block, or a later one: that
+    // echo is the user's move and has its side effects (a save, a bank load), even when the
+    // value it carries is the one already applied.
+    void postHostEdit(uint32_t position, float normalized);
     void postJoystickAxis(int axis, float value); // 0 X, 1 Y
     // Audio thread at the start of a block, or the UI thread while nothing renders: applies the
     // posted writes as restored values (no side effects such as file work).
@@ -187,6 +193,7 @@ private:
     // The value getPlain returns after writing v; false when the write would store nothing.
     static bool storedValue(const CControlSpec& d, float v, bool roundInt, float& stored);
     void applyPostedControlsNow();
+    void postNormalizedValue(uint32_t position, float normalized);
     // The value a control was last set to: a smoothed control's target.
     float targetPlain(uint32_t position) const;
     void republishControls();
@@ -204,6 +211,10 @@ private:
 
     // One slot per control position, then the joystick's two axes.
     CControlHandoff m_handoff;
+    // Per control position. UI thread: whether the newest post was a host's edit. Audio
+    // thread: a host edit applied without side effects whose echo has not arrived yet.
+    std::unique_ptr<std::atomic<bool>[]> m_hostEditPosted;
+    std::unique_ptr<bool[]> m_echoAwaited;
 
     // Positions of the smoothed controls, so the per-frame step skips the rest, and how many
     // of them have not settled.

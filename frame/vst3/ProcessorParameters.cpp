@@ -222,7 +222,7 @@ void Processor::noteHostEdit(ParamID tag, ParamValue value)
                                    static_cast<float>(2.0 * value - 1.0));
     else if (const CControlSpec* d =
                  tag < m_plugIn->m_controlCount ? m_plugIn->controlAt(tag) : nullptr)
-        m_plugIn->postNormalized(tag, hostToLinear(*d, value));
+        m_plugIn->postHostEdit(tag, hostToLinear(*d, value));
     else
         return;
     if (!m_plugIn->m_processingActive)

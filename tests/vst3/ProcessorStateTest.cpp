@@ -308,4 +308,39 @@ TEST(ProcessorStateTest, APresetTheAudioThreadLoadsIsReportedToTheHost)
     EXPECT_NE(reported[position(QuorControlId::m_dFcControl)], 0.9) << "the record's cutoff";
 }
 
+TEST(ProcessorStateTest, AControllerEditThatTheHostEchoesKeepsItsSideEffect)
+{
+    // The editor sets a parameter on the controller, then the host sends the same value
+    // through a block. The controller's value reaches the synth quietly first; the echo must
+    // still be the move that picks a bank (and loads its record), not an unchanged write.
+    const auto position = [](int id) { return findQuorControlById(id)->position; };
+    ProcessorHost host;
+    CQuorSynth& synth = restoredSynth(host);
+    host.processor->setParamNormalized(position(QuorControlId::m_dFcControl), 0.9);
+    host.process(16);
+    const float before = synth.hostPlain(position(QuorControlId::m_dFcControl));
+
+    host.processor->setParamNormalized(position(QuorControlId::m_bank), 1.0);
+    host.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
+    host.process(16);
+    synth.m_bankWorker.flush();
+    host.process(16);
+    EXPECT_NE(synth.hostPlain(position(QuorControlId::m_dFcControl)), before)
+        << "the bank's record was loaded";
+
+    // A restored value the host then sends again is no move.
+    host.process(16);
+    const float loaded = synth.hostPlain(position(QuorControlId::m_dFcControl));
+    host.processor->setParamNormalized(position(QuorControlId::m_dFcControl), 0.9);
+    host.process(16);
+    const auto saved = host.state();
+    host.setState(saved, false);
+    host.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
+    host.process(16);
+    synth.m_bankWorker.flush();
+    host.process(16);
+    EXPECT_NE(synth.hostPlain(position(QuorControlId::m_dFcControl)), loaded)
+        << "the host's cutoff stands: no load from a restored selector";
+}
+
 } // namespace
