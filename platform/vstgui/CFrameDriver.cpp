@@ -2,6 +2,7 @@
 
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CHeadlessPlatformFrame.h"
+#include "platform/vstgui/CTextEdit.h"
 
 #include <algorithm>
 #include <vector>
@@ -124,6 +125,25 @@ int CFrameDriver::typeText(std::string_view utf8)
     for (char32_t c : decodeUtf8(utf8))
         taken += pressKey(VstKeyCode::fromCharacter(c)) ? 1 : 0;
     return taken;
+}
+
+bool CFrameDriver::retype(CPoint field, std::string_view utf8)
+{
+    click(field);
+    auto* edit = dynamic_cast<CTextEdit*>(m_frame.getFocusView());
+    if (!edit || !edit->isEditingText())
+        return false;
+    pressKey(VirtualKey::End);
+    // Each press removes one character; a press that removes nothing would loop for ever.
+    for (size_t length = edit->getText().size(); length > 0; length = edit->getText().size())
+    {
+        pressKey(VirtualKey::Backspace);
+        if (edit->getText().size() >= length)
+            return false;
+    }
+    typeText(utf8);
+    pressKey(VirtualKey::Enter);
+    return true;
 }
 
 bool CFrameDriver::pressKey(VirtualKey key, uint8_t modifiers)

@@ -37,6 +37,10 @@ public:
     // Each code point of utf8 pressed and released in turn; a malformed byte is skipped. The
     // number of presses a view took.
     int typeText(std::string_view utf8);
+    // Clicks a text edit at field, deletes all its text from the end, types utf8 and presses
+    // Enter, as a user replaces a field's text. False when the click gave no text edit the
+    // focus.
+    bool retype(CPoint field, std::string_view utf8);
     // Press and release; whether a view took the press.
     bool pressKey(VirtualKey key, uint8_t modifiers = 0);
     bool pressKey(const VstKeyCode& key);

@@ -60,15 +60,7 @@ protected:
         return found->localToFrame(centre);
     }
 
-    void typeName(const std::string& name)
-    {
-        driver->click(kNameField);
-        driver->pressKey(VirtualKey::End);
-        for (int i = 0; i < 40; ++i)
-            driver->pressKey(VirtualKey::Backspace);
-        driver->typeText(name);
-        driver->pressKey(VirtualKey::Enter);
-    }
+    void typeName(const std::string& name) { ASSERT_TRUE(driver->retype(kNameField, name)); }
 
     // A click as long as a few blocks, as a hand makes it. Like a host, this one hands each
     // edit it hears to the processor in its next block: that is where a button's file work

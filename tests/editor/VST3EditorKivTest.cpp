@@ -164,13 +164,7 @@ TEST_F(VST3EditorKivTest, ATypedValueIsOfferedToThePlugInOnlyWhenTheControllerRe
         plugIn().offers.clear();
         auto* edit = viewAt<CTextEdit>(kLeaderEdit);
         ASSERT_NE(edit, nullptr);
-        driver->click(kLeaderEdit);
-        ASSERT_TRUE(edit->isEditingText());
-        driver->pressKey(VirtualKey::End);
-        while (!edit->getText().empty())
-            driver->pressKey(VirtualKey::Backspace);
-        driver->typeText(c.typed);
-        driver->pressKey(VirtualKey::Enter);
+        ASSERT_TRUE(driver->retype(kLeaderEdit, c.typed));
         EXPECT_EQ(handler.kinds(), c.kinds);
         EXPECT_EQ(plugIn().offers.size(), c.kinds.empty() ? 0u : 1u);
         if (!c.kinds.empty())

@@ -67,12 +67,7 @@ TEST_F(CPresetNameFieldTest, ANameTypedIntoTheFieldIsSavedWithThePreset)
     EXPECT_EQ(edit->getFontColor(), CColor(0, 255, 0, 255));
 
     CFrameDriver driver(*frame);
-    driver.click(CPoint(800, 197));
-    driver.pressKey(VirtualKey::End);
-    while (!edit->getText().empty())
-        driver.pressKey(VirtualKey::Backspace);
-    driver.typeText("Glass Bass");
-    driver.pressKey(VirtualKey::Enter);
+    ASSERT_TRUE(driver.retype(CPoint(800, 197), "Glass Bass"));
     set(Id::m_savePR, 1);
     EXPECT_EQ(synth->m_presetBank.name(7), "Glass Bass      ");
 

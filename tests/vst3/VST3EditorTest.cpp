@@ -127,13 +127,7 @@ TEST_F(VST3EditorTest, TypedTextEditsTheHostOrShowsTheValueAgain)
         SCOPED_TRACE(c.typed);
         handler.edits.clear();
         auto* edit = viewAt<CTextEdit>(kCutoffEdit);
-        driver->click(kCutoffEdit);
-        ASSERT_TRUE(edit->isEditingText());
-        driver->pressKey(VirtualKey::End);
-        while (!edit->getText().empty())
-            driver->pressKey(VirtualKey::Backspace);
-        driver->typeText(c.typed);
-        driver->pressKey(VirtualKey::Enter);
+        ASSERT_TRUE(driver->retype(kCutoffEdit, c.typed));
         if (c.edits)
         {
             ASSERT_EQ(handler.kinds(),
