@@ -3,6 +3,7 @@
 #include "platform/vstgui/CDrawContext.h"
 
 #include <algorithm>
+#include <cmath>
 
 using namespace VSTGUI;
 
@@ -41,6 +42,14 @@ bool CXYPadKiv::insideDiamond(float x, float y) const
     return inside;
 }
 
+bool CXYPadKiv::withinDiamond(float x, float y) const
+{
+    // The corners lie at the middles of the sides: the diamond is the unit ball of the
+    // taxicab distance around the centre.
+    constexpr float kResolution = 0.001f;
+    return std::fabs(x - 0.5f) + std::fabs(y - 0.5f) <= 0.5f + kResolution;
+}
+
 void CXYPadKiv::setValue(float value)
 {
     if (m_dragging)
@@ -53,7 +62,9 @@ void CXYPadKiv::setValue(float value)
     const float yDown = 1.0f - y;
     if (!m_isJoystick)
         CXYPad::setValue(calculateValue(std::clamp(x, 0.0f, 1.0f), std::clamp(yDown, 0.0f, 1.0f)));
-    else if (insideDiamond(x, yDown))
+    // The crossing rule leaves out parts of the edge, where a preset's corner or side lies:
+    // a value from the host's side counts on the edge too, or the handle would stay behind.
+    else if (withinDiamond(x, yDown))
         CXYPad::setValue(calculateValue(x, yDown));
 }
 

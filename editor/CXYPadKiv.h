@@ -24,6 +24,8 @@ public:
 
     // Even-odd crossing test against the diamond, in pad coordinates (0..1, y down).
     bool insideDiamond(float x, float y) const;
+    // The closed diamond, within the packing's resolution: what a host's value may hold.
+    bool withinDiamond(float x, float y) const;
 
     bool m_dragging = false;
     bool m_isJoystick = false;

@@ -108,7 +108,7 @@ TEST(CXYPadKivTest, JoystickFirstPressOutsideTheDiamondPutsTheHandleTopLeft)
     EXPECT_FALSE(isHandle(picture->pixel(130, 130)));
 }
 
-TEST(CXYPadKivTest, SetValueFlipsYAndAJoystickIgnoresPositionsOutsideTheDiamond)
+TEST(CXYPadKivTest, SetValueFlipsYAndAJoystickIgnoresPositionsOutsideTheClosedDiamond)
 {
     struct Case
     {
@@ -123,6 +123,10 @@ TEST(CXYPadKivTest, SetValueFlipsYAndAJoystickIgnoresPositionsOutsideTheDiamond)
         {"joystick inside", true, {0.5f, 0.8f}, {0.5f, 0.2f}},
         {"joystick outside", true, {0.9f, 0.9f}, {0.4f, 0.6f}},
         {"joystick corner", true, {0.0f, 0.0f}, {0.4f, 0.6f}},
+        // A preset's corner or side lies on the diamond's edge: the handle goes there.
+        {"joystick top vertex", true, {0.5f, 1.0f}, {0.5f, 0.0f}},
+        {"joystick left vertex", true, {0.0f, 0.5f}, {0.0f, 0.5f}},
+        {"joystick on a side", true, {0.25f, 0.75f}, {0.25f, 0.25f}},
     };
     for (const Case& c : cases)
     {

@@ -4,6 +4,7 @@
 #include "vst3/PrivateBank.h"
 
 #include "editor/CKickButtonKiv.h"
+#include "editor/CXYPadKiv.h"
 #include "platform/vstgui/CTextEdit.h"
 #include "synth/CQuorSynth.h"
 #include "synth/QuorSynthControlTable.h"
@@ -27,6 +28,7 @@ namespace Id = QuorControlId;
 using Steinberg::Vst::ParamID;
 
 constexpr CPoint kNameField(835, 197);
+constexpr CPoint kVectorPadCentre(817, 638);
 
 ParamID positionOf(int id)
 {
@@ -170,6 +172,28 @@ TEST_F(MarlixEditorTest, TheMaintenanceTextClearsTheBankAtTheNextPing)
     driver->advanceTime(50);
     EXPECT_EQ(nameField(), "****");
     EXPECT_EQ(nameOnDisk(1).substr(0, 12), "1 file error");
+}
+
+TEST_F(MarlixEditorTest, TheVectorPadFollowsItsParametersWithYUp)
+{
+    auto* pad = dynamic_cast<CXYPadKiv*>(editor->getFrame()->getViewAt(kVectorPadCentre, true));
+    ASSERT_NE(pad, nullptr);
+    const struct
+    {
+        double x, y;         // the joystick parameters
+        float shownX, shownY; // the handle, y downward
+    } cases[] = {{0.5, 1.0, 0.5f, 0.0f}, {0.5, 0.0, 0.5f, 1.0f}, {0.25, 0.5, 0.25f, 0.5f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        host.processor->setParamNormalized(CPlugIn::kJoystickXId, c.x);
+        host.processor->setParamNormalized(CPlugIn::kJoystickYId, c.y);
+        float x = 0.0f;
+        float y = 0.0f;
+        CXYPad::calculateXY(pad->getValue(), x, y);
+        EXPECT_NEAR(x, c.shownX, 1e-3);
+        EXPECT_NEAR(y, c.shownY, 1e-3);
+    }
 }
 
 } // namespace
