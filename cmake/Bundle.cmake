@@ -17,7 +17,10 @@ if(TARGET korvane_plugin AND bundle_entry_sources)
   set_target_properties(Korvane PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${KORVANE_BUNDLE_DIR}/Contents/${KORVANE_BUNDLE_ARCH})
-  target_link_options(Korvane PRIVATE -Wl,--no-undefined)
+  # The module stays loaded once a host has loaded it: the toolkit's libraries (glib under
+  # pango and cairo) keep thread-local destructors and global state that must not be unmapped
+  # while a host runs, and the synth's bank worker is a thread of ours.
+  target_link_options(Korvane PRIVATE -Wl,--no-undefined -Wl,-z,nodelete)
   # Hidden visibility covers our code; the linker script also hides what the C++ runtime's
   # templates and the SDK would otherwise export, so two plug-ins never bind to each other.
   if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
