@@ -114,10 +114,13 @@ public:
     }
     // The attribute's value + ".png" from the editor's resources; empty when missing.
     static std::string imageFile(const std::string& value) { return value + ".png"; }
+    std::string resourceFolder() const
+    {
+        return m_editor ? m_editor->getResourceFolder() : std::string();
+    }
     CBitmap image(std::string_view name) const
     {
-        const std::string folder = m_editor ? m_editor->getResourceFolder() : std::string();
-        return CBitmap((std::filesystem::path(folder) / imageFile(text(name))).string());
+        return CBitmap((std::filesystem::path(resourceFolder()) / imageFile(text(name))).string());
     }
     int32_t tag() const { return m_description.lookupControlTag(text("control-tag")); }
     IControlListener* listener() const
@@ -251,6 +254,7 @@ CView* requestFromPlugIn(Deva2DEV3::Processor& processor, std::string_view name,
     const std::string handleBitmapName = imageName("handle-bitmap");
     const std::string offBitmapName = handleBitmapName.empty() ? imageName("off-bitmap") : "";
     const std::string orientation = node.text("orientation");
+    const std::string resourceFolder = node.resourceFolder();
     const CColor backColor = node.colour("back-color");
     const CColor frameColor = node.colour("frame-color");
     const CColor fontColor = node.colour("font-color");
@@ -284,6 +288,7 @@ CView* requestFromPlugIn(Deva2DEV3::Processor& processor, std::string_view name,
     message.handleBitmapName = handleBitmapName.c_str();
     message.offBitmapName = offBitmapName.c_str();
     message.orientation = orientation.c_str();
+    message.resourceFolder = resourceFolder.c_str();
     message.backColor = node.hasText("back-color") ? &backColor : nullptr;
     message.frameColor = node.hasText("frame-color") ? &frameColor : nullptr;
     message.fontColor = node.hasText("font-color") ? &fontColor : nullptr;

@@ -103,6 +103,7 @@ struct EditorMessage
     const char* handleBitmapName = ""; // customViewRequest: "<handle-bitmap>.png" or empty
     const char* offBitmapName = "";    // customViewRequest: "<off-bitmap>.png" or empty
     const char* orientation = "";      // customViewRequest: the "orientation" attribute
+    const char* resourceFolder = "";   // customViewRequest: where the editor's images are
     const VSTGUI::CColor* backColor = nullptr;  // customViewRequest: null when absent
     const VSTGUI::CColor* frameColor = nullptr;
     const VSTGUI::CColor* fontColor = nullptr;

@@ -800,6 +800,8 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
         break;
     }
     case editorWillClose:
+        m_outputMeters.release();
+        m_outputLevel.setWanted(false);
         if (m_pPresetNameField)
         {
             m_pPresetNameField->release();
@@ -810,6 +812,7 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
         break;
     case editorTimerPing:
     {
+        m_outputMeters.update(m_outputLevel);
         if (!m_pPresetNameField)
             break;
         applyNameRequest();
@@ -836,6 +839,12 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
     case customViewRequest:
         if (msg->viewName && std::strcmp(msg->viewName, "TextEdit2") == 0)
             return createPresetNameField();
+        if (msg->viewName && COutputMeters::isMeterName(msg->viewName))
+        {
+            VSTGUI::CView* meter = m_outputMeters.create(*msg);
+            m_outputLevel.setWanted(!m_outputMeters.empty());
+            return meter;
+        }
         break;
     case customEditorQuery:
         msg->customViewWanted = false;

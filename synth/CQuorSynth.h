@@ -12,6 +12,8 @@
 #include "dsp/CVoiceAmp.h"
 #include "frame/CPlugIn.h"
 #include "synth/CBankWorker.h"
+#include "synth/COutputLevel.h"
+#include "synth/COutputMeters.h"
 #include "synth/CPresetBank.h"
 #include "synth/CQuorSynthControls.h"
 
@@ -142,6 +144,9 @@ public:
     CBankWorker m_bankWorker{m_presetBank};
     IPresetNameField* m_pPresetNameField = nullptr;
     float m_presetStepCount = 0.0f;
+    // The output level crosses from the audio thread to the editor's meters (UI thread).
+    COutputLevel m_outputLevel;
+    COutputMeters m_outputMeters;
 
     // Signal values kept between frames.
     double m_lfoOut[2] = {};

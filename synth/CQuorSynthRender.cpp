@@ -383,5 +383,7 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
         }
         start = end;
     }
+    if (m_outputLevel.wanted())
+        m_outputLevel.measure(left, right, numFrames);
     return true;
 }

@@ -278,13 +278,15 @@ TEST_F(MarlixDescriptionTest, MenuEntriesMatchTheirListParameters)
 }
 
 // The synth's reactions need particular reports: the load button loads on 1, a step button
-// moves one preset per two reports, and the factory must know every name it is given.
+// moves one preset per two reports, and the factory (or the synth, for its own views) must know
+// every name it is given.
 TEST_F(MarlixDescriptionTest, CustomViewsUseNamesTheFactoryKnowsWithAFallbackClass)
 {
     const std::set<std::string> known = {
         "MarlixKickButton", "MarlixKickButtonDU", "MarlixKickButtonU", "MarlixKickButtonD",
         "TrackPad",         "Joystick",           "UnitsEdit",         "UnitsLabel",
-        "MeterView",        "InvertedMeterView",  kPresetNameView};
+        "MeterView",        "InvertedMeterView",  kPresetNameView,     "OutputMeterL",
+        "OutputMeterR"};
     const std::map<std::string, std::string> kickModeOfTag = {
         {"m_loadPR", "MarlixKickButtonD"},
         {"m_PRESETUP", "MarlixKickButtonDU"},

@@ -5,6 +5,7 @@
 
 #include "editor/CKickButtonKiv.h"
 #include "editor/CXYPadKiv.h"
+#include "platform/vstgui/CImageSurface.h"
 #include "platform/vstgui/CTextEdit.h"
 #include "synth/CQuorSynth.h"
 #include "synth/QuorSynthControlTable.h"
@@ -29,6 +30,9 @@ using Steinberg::Vst::ParamID;
 
 constexpr CPoint kNameField(835, 197);
 constexpr CPoint kVectorPadCentre(817, 638);
+// The first (-60 dB) and last (0 dB) LEDs of the left output meter.
+constexpr CPoint kMeterFloorLed(358, 746);
+constexpr CPoint kMeterTopLed(590, 746);
 
 ParamID positionOf(int id)
 {
@@ -194,6 +198,27 @@ TEST_F(MarlixEditorTest, TheVectorPadFollowsItsParametersWithYUp)
         EXPECT_NEAR(x, c.shownX, 1e-3);
         EXPECT_NEAR(y, c.shownY, 1e-3);
     }
+}
+
+TEST_F(MarlixEditorTest, TheOutputMetersLightWhileANotePlays)
+{
+    const auto lit = [this](CPoint led) {
+        driver->advanceTime(50); // the ping that moves the meters
+        CImageSurface picture(editor->getFrame()->getWidth(), editor->getFrame()->getHeight());
+        editor->getFrame()->drawAll(picture.context());
+        return picture.pixel(static_cast<int>(led.x), static_cast<int>(led.y)).green > 150;
+    };
+    host.process(256);
+    EXPECT_FALSE(lit(kMeterFloorLed)) << "silence";
+
+    host.events.noteOn(0, 60, 0.8f);
+    for (int block = 0; block < 8; ++block)
+        host.process(256);
+    EXPECT_TRUE(lit(kMeterFloorLed)) << "the default patch playing";
+    EXPECT_FALSE(lit(kMeterTopLed)) << "the default patch stays below 0 dB";
+
+    close();
+    EXPECT_FALSE(synth().m_outputLevel.wanted()) << "no editor: nothing measured";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "CArtImage.h"
 #include "CButtonArt.h"
 #include "CKnobArt.h"
+#include "CMeterArt.h"
 #include "CPanelArt.h"
 #include "CPanelLayout.h"
 
@@ -29,6 +30,10 @@ constexpr int kKnobFrames = 101;
 constexpr int kKnobSize = 40;
 constexpr int kSmallKnobSize = 28;
 constexpr int kPadSize = 200;
+// The output meters: 30 LEDs of 2 dB (the description's "sub-pixmaps" says the same).
+constexpr int kMeterWidth = 240;
+constexpr int kMeterHeight = 8;
+constexpr int kMeterLeds = 30;
 
 template <typename Art>
 CArtImage image(const std::string& name, const Art& art)
@@ -55,6 +60,8 @@ std::vector<CArtImage> allImages(const CPanelLayout& layout)
     images.push_back(image("toggle_chord", CButtonArt(Style::Toggle, 84, 22, "CHORD")));
     images.push_back(image("toggle_bypass", CButtonArt(Style::Toggle, 84, 22, "BYPASS")));
     images.push_back(image("led", CButtonArt(Style::Led, 14, 14)));
+    images.push_back(image("meter_on", CMeterArt(kMeterWidth, kMeterHeight, kMeterLeds, true)));
+    images.push_back(image("meter_off", CMeterArt(kMeterWidth, kMeterHeight, kMeterLeds, false)));
     return images;
 }
 
