@@ -371,6 +371,7 @@ void CPlugIn::writeControl(uint32_t position, float v, bool roundInt, bool viaSm
         break;
     }
     m_handoff.publish(position, stored);
+    m_batchChanged = m_batchChanged || m_batchDepth != 0;
     onControlChanged(static_cast<int>(d->id));
 }
 
@@ -430,6 +431,7 @@ void CPlugIn::postJoystickAxis(int axis, float value)
 void CPlugIn::applyPostedControlsNow()
 {
     m_restoringControls = true;
+    beginControlBatch();
     m_handoff.drain(
         [this](uint32_t slot, float value)
         {
@@ -447,6 +449,7 @@ void CPlugIn::applyPostedControlsNow()
             else
                 setJoystickY(true, value);
         });
+    endControlBatch();
     m_restoringControls = false;
 }
 
@@ -576,12 +579,14 @@ void CPlugIn::detachUpdateQueues()
 void CPlugIn::applyQueuedAutomationNow()
 {
     // Control changes never attach or detach queues, so the list holds still during the walk.
+    beginControlBatch();
     for (uint32_t position : m_queuedPositions)
     {
         double value = 0.0;
         if (m_controlsByIndex[position]->updateQueue->getNextValue(&value))
             setNormalized(position, true, static_cast<float>(value));
     }
+    endControlBatch();
 }
 
 void CPlugIn::advanceSmoothingNow()

@@ -116,6 +116,20 @@ public:
     float hostPlain(uint32_t position) const;
     void hostJoystick(float& x, float& y) const;
 
+    // Changes that arrive together (a block's host changes, the posted writes, one frame's
+    // automation) form a batch: the plug-in may leave work that each change repeats until the
+    // batch ends, when it gets kControlBatchEnd (only if a control changed). Batches nest.
+    void beginControlBatch() { ++m_batchDepth; }
+    void endControlBatch()
+    {
+        if (--m_batchDepth == 0 && m_batchChanged)
+        {
+            m_batchChanged = false;
+            onFrameworkMessage(kControlBatchEnd, nullptr);
+        }
+    }
+    bool inControlBatch() const { return m_batchDepth != 0; }
+
     // Audio thread: a control's automation for the current block, fed in frame by frame.
     void attachUpdateQueue(uint32_t position, IParamUpdateQueue* queue);
     // Audio thread: the queues point at host data that lives for one block only.
@@ -222,4 +236,6 @@ private:
     uint32_t m_movingSmoothers = 0;
     // Positions with an automation queue attached this block, in ascending order.
     std::vector<uint32_t> m_queuedPositions;
+    int m_batchDepth = 0;
+    bool m_batchChanged = false;
 };

@@ -49,6 +49,8 @@ enum FrameworkMessageCode : int
     kPublishMeters = 1,
     kTransportUpdate = 2,
     kMidiEventList = 5,
+    // A batch of control changes ended (see CPlugIn::beginControlBatch); no record.
+    kControlBatchEnd = 6,
 };
 
 // Node of the list collectControlUpdates returns: a control the plug-in wants changed.

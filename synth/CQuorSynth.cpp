@@ -81,6 +81,8 @@ CQuorSynth::CQuorSynth()
          &m_OSC3Lmodsc, &m_OS3Lmamount, &m_FOLD3MODSC, &m_FOLD3MODAMOUNT, &m_mThreshold3, &m_OSC3FR,
          &m_foldback2},
     }};
+    for (int k = 0; k < kOscillatorCount; ++k)
+        m_levelsBefore[k] = *m_osc[k].level;
 }
 
 CQuorSynth::~CQuorSynth()
@@ -276,6 +278,8 @@ bool CQuorSynth::onMidiMessage(uint8_t channel, uint8_t, uint8_t, uint8_t)
 
 void CQuorSynth::onFrameworkMessage(int code, FrameworkMessage* msg)
 {
+    if (code == kControlBatchEnd && m_recomputeOwed)
+        recompute();
     CPlugIn::onFrameworkMessage(code, msg);
     if (code == kMidiEventList && msg)
         m_pMidiEvents = msg->midiEvents;
@@ -390,8 +394,69 @@ void CQuorSynth::copyChordTables(int controlId)
             m_chordIntervalsOsc3[c] = static_cast<int>(std::min<uint32_t>(osc3[c], 12));
 }
 
+void CQuorSynth::recompute()
+{
+    assignOscillatorNotes();
+    updateSynthParameters();
+    m_recomputeOwed = false;
+}
+
+bool CQuorSynth::recomputeMayWait(int controlId)
+{
+    switch (controlId)
+    {
+    // A silent oscillator is left alone by the recompute: a level change must come after the
+    // recompute of the changes before it, and have its own.
+    case Id::m_Osc1lev:
+    case Id::m_Osc2lev:
+    case Id::m_Osc3lev:
+    // Oscillator 1 takes a new octave only at the recompute after the one that stored it.
+    case Id::m_Osc1Oct:
+    // Glides that decide for themselves whether to recompute.
+    case Id::m_FM2:
+    case Id::m_FM3:
+    // Side effects after the recompute.
+    case Id::m_fFilterM1:
+    case Id::m_Moogtype:
+    case Id::m_mThreshold:
+    case Id::m_mThreshold2:
+    case Id::m_mThreshold3:
+    case Id::m_savePR:
+    case Id::m_PresetNumber:
+    case Id::m_bank:
+    case Id::m_foldback0:
+    case Id::m_foldback1:
+    case Id::m_foldback2:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool CQuorSynth::onControlChanged(int controlId)
 {
+    if (inControlBatch() && recomputeMayWait(controlId))
+    {
+        m_unchangedUpdates = 0;
+        m_oscPitchSettled = false;
+        copyChordTables(controlId);
+        m_recomputeOwed = true;
+        return true;
+    }
+    if (controlId >= Id::m_Osc1lev && controlId <= Id::m_Osc3lev)
+    {
+        const int k = controlId - Id::m_Osc1lev;
+        double& level = k == 0 ? m_Osc1lev : k == 1 ? m_Osc2lev : m_Osc3lev;
+        if (m_recomputeOwed)
+        {
+            // The recompute the waiting changes owe, as it ran before this level was set.
+            const double now = level;
+            level = m_levelsBefore[k];
+            recompute();
+            level = now;
+        }
+        m_levelsBefore[k] = level;
+    }
     // FM2 and FM3 glide, but nothing reads them: a step of theirs only repeats the full
     // recompute, which it may skip once two ran with nothing changed.
     if (controlId == Id::m_FM2 || controlId == Id::m_FM3)
@@ -412,8 +477,7 @@ bool CQuorSynth::onControlChanged(int controlId)
     }
     m_oscPitchSettled = false;
     copyChordTables(controlId);
-    assignOscillatorNotes();
-    updateSynthParameters();
+    recompute();
 
     switch (controlId)
     {

@@ -135,6 +135,12 @@ public:
     // change left pending (the octave, the pulse width, a new filter model's saturation); a
     // third would change nothing.
     int m_unchangedUpdates = 0;
+    // Inside a batch of control changes the full recompute that most changes need runs once,
+    // at the batch's end or before a change that must see it (m_recomputeOwed). The levels as
+    // the last recompute or change left them let a level change see the recompute its
+    // predecessor would have run.
+    bool m_recomputeOwed = false;
+    double m_levelsBefore[kOscillatorCount] = {};
     CInputMemo<3 * kOscillatorCount> m_renderedOscInputs;
 
     // Presets: the records, the file path and its usable flag live in the bank, shared by the
@@ -194,6 +200,12 @@ private:
     };
 
     void updateSynthParameters();
+    // The work every control change repeats: notes from the chord tables, then everything the
+    // controls feed.
+    void recompute();
+    // Whether a change may wait for its batch's end: it has no side effect of its own and does
+    // not decide what a recompute touches.
+    static bool recomputeMayWait(int controlId);
     // Hands the delay controls to the stereo delay.
     void applyDelaySettings();
     void assignOscillatorNotes();

@@ -96,6 +96,7 @@ void Processor::applyParameterChanges(IParameterChanges* changes, int32 numSampl
     if (!changes)
         return;
     const int32 count = changes->getParameterCount();
+    m_plugIn->beginControlBatch();
     for (int32 k = 0; k < count; ++k)
     {
         IParamValueQueue* q = changes->getParameterData(k);
@@ -125,6 +126,7 @@ void Processor::applyParameterChanges(IParameterChanges* changes, int32 numSampl
         }
         m_plugIn->setNormalized(id, false, linear);
     }
+    m_plugIn->endControlBatch();
 }
 
 void Processor::sendTransport(HostInfo& info)
