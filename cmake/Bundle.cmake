@@ -43,7 +43,15 @@ if(TARGET korvane_plugin AND bundle_entry_sources)
     DEPENDS korvane-art ${_uidesc}
     COMMENT "Drawing the editor's images into Korvane.vst3/Contents/Resources"
     VERBATIM)
-  add_custom_target(korvane_resources DEPENDS ${_art_stamp})
+  # The module description hosts scan without loading the module, from the same factory.
+  set(_moduleinfo ${KORVANE_BUNDLE_RESOURCES}/moduleinfo.json)
+  add_custom_command(OUTPUT ${_moduleinfo}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KORVANE_BUNDLE_RESOURCES}
+    COMMAND korvane-moduleinfo --version ${PROJECT_VERSION} --output ${_moduleinfo}
+    DEPENDS korvane-moduleinfo
+    COMMENT "Writing Korvane.vst3/Contents/Resources/moduleinfo.json"
+    VERBATIM)
+  add_custom_target(korvane_resources DEPENDS ${_art_stamp} ${_moduleinfo})
   add_dependencies(Korvane korvane_resources)
 
   # Where Linux hosts look for VST 3 bundles; the user folder is that of whoever configures.

@@ -1,5 +1,7 @@
 #include "editor/CMarlixCustomView.h"
 
+#include "platform/vstgui/CHeadlessPlatformFrame.h"
+
 #include "frame/CPlugIn.h"
 #include "platform/vst3/BundleResources.h"
 
@@ -104,4 +106,10 @@ void CMarlixCustomView::close()
 bool CMarlixCustomView::beforeSizeChange(const VSTGUI::CRect&, const VSTGUI::CRect&)
 {
     return true;
+}
+
+std::unique_ptr<VSTGUI::IPlatformFrame> CMarlixCustomView::createPlatformFrame(void*,
+                                                                               Steinberg::FIDString)
+{
+    return std::make_unique<VSTGUI::CHeadlessPlatformFrame>();
 }

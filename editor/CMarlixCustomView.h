@@ -37,5 +37,9 @@ protected:
     // Hands the window to the plug-in, then every parameter's value; false when it refuses.
     bool open(void* parent, Steinberg::FIDString platformType) override;
     void close() override;
+    // The plug-in draws into the host's window itself: the frame only keeps the size, in no
+    // window of its own that would cover the plug-in's.
+    std::unique_ptr<VSTGUI::IPlatformFrame> createPlatformFrame(void* parent,
+                                                                Steinberg::FIDString platformType) override;
     bool beforeSizeChange(const VSTGUI::CRect& newSize, const VSTGUI::CRect& oldSize) override;
 };

@@ -1,17 +1,71 @@
 #include "platform/vst3/VSTGUIEditor.h"
 
+#include "platform/vst3/HostRunLoop.h"
 #include "platform/vstgui/CHeadlessPlatformFrame.h"
+#include "platform/vstgui/x11/CThreadRunLoop.h"
+#include "platform/vstgui/x11/CX11PlatformFrame.h"
+
+#include "platform/vst3/sdk/VirtualKeyCodes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace Steinberg::Vst
 {
 namespace
 {
-VSTGUI::CRect toCRect(const ViewRect& r)
+constexpr double kMinScaleFactor = 0.5;
+constexpr double kMaxScaleFactor = 4.0;
+// A size in points times a factor lands within this of a whole pixel count.
+constexpr double kPixelTolerance = 0.5;
+
+int32 toPixels(VSTGUI::CCoord points, double scale)
 {
-    return VSTGUI::CRect(r.left, r.top, r.right, r.bottom);
+    return static_cast<int32>(std::lround(points * scale));
+}
+
+// A key as the host routes it through the view, as the toolkit's key; nothing for keys the
+// toolkit has no use for.
+bool toVstKeyCode(char16 key, int16 keyCode, int16 modifiers, VSTGUI::VstKeyCode& out)
+{
+    using VSTGUI::VirtualKey;
+    struct Entry
+    {
+        int16 code;
+        VirtualKey key;
+    };
+    static constexpr Entry kKeys[] = {
+        {KEY_RETURN, VirtualKey::Enter}, {KEY_ENTER, VirtualKey::Enter},
+        {KEY_ESCAPE, VirtualKey::Escape}, {KEY_BACK, VirtualKey::Backspace},
+        {KEY_DELETE, VirtualKey::Delete}, {KEY_LEFT, VirtualKey::Left},
+        {KEY_RIGHT, VirtualKey::Right},   {KEY_UP, VirtualKey::Up},
+        {KEY_DOWN, VirtualKey::Down},     {KEY_HOME, VirtualKey::Home},
+        {KEY_END, VirtualKey::End},       {KEY_TAB, VirtualKey::Tab},
+    };
+    uint8_t modifierBits = 0;
+    if (modifiers & kShiftKey)
+        modifierBits |= VSTGUI::kModifierShift;
+    // Control is the command key on Linux.
+    if (modifiers & (kCommandKey | kControlKey))
+        modifierBits |= VSTGUI::kModifierControl;
+    if (modifiers & kAlternateKey)
+        modifierBits |= VSTGUI::kModifierAlt;
+    for (const Entry& entry : kKeys)
+    {
+        if (entry.code == keyCode)
+        {
+            out = VSTGUI::VstKeyCode::fromVirtualKey(entry.key, modifierBits);
+            return true;
+        }
+    }
+    // Lone surrogates and control characters type nothing.
+    if (key < 0x20 || key == 0x7f || (key >= 0xd800 && key <= 0xdfff))
+        return false;
+    out = VSTGUI::VstKeyCode::fromCharacter(key, modifierBits);
+    return true;
 }
 } // namespace
 
@@ -52,19 +106,40 @@ tresult VSTGUIEditor::openHeadless()
     return openFrame(nullptr, nullptr, std::make_unique<VSTGUI::CHeadlessPlatformFrame>());
 }
 
-std::unique_ptr<VSTGUI::IPlatformFrame> VSTGUIEditor::createPlatformFrame(void*, FIDString)
+std::shared_ptr<VSTGUI::X11::IRunLoop> VSTGUIEditor::makeRunLoop()
 {
-    return std::make_unique<VSTGUI::CHeadlessPlatformFrame>();
+    FUnknownPtr<Linux::IRunLoop> hostRunLoop(plugFrame);
+    if (hostRunLoop)
+        return std::make_shared<HostRunLoop>(hostRunLoop);
+    return std::make_shared<VSTGUI::X11::CThreadRunLoop>();
+}
+
+std::unique_ptr<VSTGUI::IPlatformFrame> VSTGUIEditor::createPlatformFrame(void* parent, FIDString)
+{
+    std::string error;
+    // The parent is the host's X window id, passed as a pointer-sized value.
+    auto platform = VSTGUI::X11::CX11PlatformFrame::create(
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent)), makeRunLoop(),
+        getPointSize(), m_scaleFactor, error);
+    if (!platform)
+        std::fprintf(stderr, "Korvane editor: %s\n", error.c_str());
+    return platform;
 }
 
 tresult VSTGUIEditor::openFrame(void* parent, FIDString platformType,
                                 std::unique_ptr<VSTGUI::IPlatformFrame> platform)
 {
-    if (m_frame)
+    if (m_frame || !platform)
         return kResultFalse;
-    m_frame = new VSTGUI::CFrame(toCRect(rect), std::move(platform));
+    auto* x11 = dynamic_cast<VSTGUI::X11::CX11PlatformFrame*>(platform.get());
+    const VSTGUI::CPoint size = getPointSize();
+    m_frame = new VSTGUI::CFrame(VSTGUI::CRect(0, 0, size.x, size.y), std::move(platform));
+    m_x11 = x11;
     if (!open(parent, platformType))
     {
+        if (m_x11)
+            m_x11->close();
+        m_x11 = nullptr;
         m_frame->forget();
         m_frame = nullptr;
         return kResultFalse;
@@ -81,6 +156,10 @@ tresult PLUGIN_API VSTGUIEditor::removed()
     if (!m_frame)
         return kResultFalse;
     close();
+    // The window goes now, whoever still holds the frame.
+    if (m_x11)
+        m_x11->close();
+    m_x11 = nullptr;
     m_frame->forget();
     m_frame = nullptr;
     return EditorView::removed();
@@ -90,10 +169,15 @@ tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
 {
     if (newSize == nullptr)
         return kInvalidArgument;
-    if (newSize->getWidth() < 0 || newSize->getHeight() < 0 || !withinLimits(*newSize))
+    if (newSize->getWidth() < 0 || newSize->getHeight() < 0)
         return kResultFalse;
-    const VSTGUI::CRect wanted(0, 0, newSize->getWidth(), newSize->getHeight());
-    const VSTGUI::CRect old(0, 0, rect.getWidth(), rect.getHeight());
+    const VSTGUI::CPoint points(newSize->getWidth() / m_scaleFactor,
+                                newSize->getHeight() / m_scaleFactor);
+    if (!withinLimits(points))
+        return kResultFalse;
+    const VSTGUI::CPoint oldPoints = getPointSize();
+    const VSTGUI::CRect wanted(0, 0, points.x, points.y);
+    const VSTGUI::CRect old(0, 0, oldPoints.x, oldPoints.y);
     if (wanted != old && !beforeSizeChange(wanted, old))
         return kResultFalse;
     rect = *newSize;
@@ -113,8 +197,8 @@ tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* r)
         return kInvalidArgument;
     if (canResize() != kResultTrue)
         return kResultFalse;
-    const auto clamp = [](int32 v, VSTGUI::CCoord lo, VSTGUI::CCoord hi)
-    { return std::clamp(v, static_cast<int32>(lo), static_cast<int32>(hi)); };
+    const auto clamp = [this](int32 v, VSTGUI::CCoord lo, VSTGUI::CCoord hi)
+    { return std::clamp(v, toPixels(lo, m_scaleFactor), toPixels(hi, m_scaleFactor)); };
     r->right = r->left + clamp(r->getWidth(), m_minSize.x, m_maxSize.x);
     r->bottom = r->top + clamp(r->getHeight(), m_minSize.y, m_maxSize.y);
     return kResultTrue;
@@ -128,16 +212,72 @@ void VSTGUIEditor::setSizeLimits(const VSTGUI::CPoint& minSize, const VSTGUI::CP
     m_limited = true;
 }
 
-bool VSTGUIEditor::withinLimits(const ViewRect& size) const
+bool VSTGUIEditor::withinLimits(const VSTGUI::CPoint& size) const
 {
-    return !m_limited || (size.getWidth() >= m_minSize.x && size.getWidth() <= m_maxSize.x &&
-                          size.getHeight() >= m_minSize.y && size.getHeight() <= m_maxSize.y);
+    // Pixels rounded to whole numbers: a limit counts as met within half a pixel.
+    const double tolerance = kPixelTolerance / m_scaleFactor;
+    return !m_limited ||
+           (size.x >= m_minSize.x - tolerance && size.x <= m_maxSize.x + tolerance &&
+            size.y >= m_minSize.y - tolerance && size.y <= m_maxSize.y + tolerance);
+}
+
+VSTGUI::CPoint VSTGUIEditor::getPointSize() const
+{
+    return {rect.getWidth() / m_scaleFactor, rect.getHeight() / m_scaleFactor};
+}
+
+void VSTGUIEditor::setPointSize(const VSTGUI::CPoint& size)
+{
+    rect.right = rect.left + toPixels(size.x, m_scaleFactor);
+    rect.bottom = rect.top + toPixels(size.y, m_scaleFactor);
+}
+
+tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
+{
+    VSTGUI::VstKeyCode code;
+    if (!m_frame || !toVstKeyCode(key, keyCode, modifiers, code))
+        return kResultFalse;
+    return m_frame->platformOnKeyDown(code) > 0 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::onKeyUp(char16 key, int16 keyCode, int16 modifiers)
+{
+    VSTGUI::VstKeyCode code;
+    if (!m_frame || !toVstKeyCode(key, keyCode, modifiers, code))
+        return kResultFalse;
+    return m_frame->platformOnKeyUp(code) > 0 ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor)
+{
+    if (!std::isfinite(factor) || factor <= 0)
+        return kInvalidArgument;
+    const double scale = std::clamp<double>(factor, kMinScaleFactor, kMaxScaleFactor);
+    if (scale == m_scaleFactor)
+        return kResultTrue;
+    const VSTGUI::CPoint points = getPointSize();
+    m_scaleFactor = scale;
+    if (m_x11)
+        m_x11->setScaleFactor(scale);
+    // The same points in more pixels: the host sizes its window to them.
+    const ViewRect old = rect;
+    setPointSize(points);
+    if (plugFrame && m_frame)
+    {
+        ViewRect wanted = rect;
+        rect = old;
+        // A host answers with onSize; one that does not leaves the view its new pixels.
+        plugFrame->resizeView(this, &wanted);
+        if (rect.getWidth() == old.getWidth() && rect.getHeight() == old.getHeight())
+            rect = wanted;
+    }
+    return kResultTrue;
 }
 
 bool VSTGUIEditor::requestViewSize(const VSTGUI::CPoint& size)
 {
-    ViewRect wanted(rect.left, rect.top, rect.left + static_cast<int32>(size.x),
-                    rect.top + static_cast<int32>(size.y));
+    ViewRect wanted(rect.left, rect.top, rect.left + toPixels(size.x, m_scaleFactor),
+                    rect.top + toPixels(size.y, m_scaleFactor));
     if (wanted.getWidth() == rect.getWidth() && wanted.getHeight() == rect.getHeight())
         return true;
     // The host answers a request with onSize.

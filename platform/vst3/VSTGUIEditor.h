@@ -2,20 +2,29 @@
 
 // The plug-in view a host embeds: an IPlugView owning a frame of the view toolkit. The frame
 // lives from attached (or openHeadless) to removed; in between the subclass fills it (open)
-// and empties it (close). The frame's platform is made by createPlatformFrame, so a window
-// backend is all that a real window needs; for now every frame is headless.
+// and empties it (close). On X11 the frame's window is a child of the host's, its events and
+// timers on the run loop the host's plug frame offers (or one of our own when it offers none).
+// Sizes the host sees are pixels: the frame's size in points times the content scale factor.
 
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/IPlatformFrame.h"
 
+#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 
 #include <memory>
+#include <string>
+
+namespace VSTGUI::X11
+{
+class CX11PlatformFrame;
+class IRunLoop;
+} // namespace VSTGUI::X11
 
 namespace Steinberg::Vst
 {
 
-class VSTGUIEditor : public EditorView
+class VSTGUIEditor : public EditorView, public IPlugViewContentScaleSupport
 {
 public:
     // size is the view's size until the subclass sets another; null gives an empty one.
@@ -33,6 +42,13 @@ public:
     tresult PLUGIN_API canResize() SMTG_OVERRIDE;
     // Moves rect into the size limits (keeping its top left); kResultTrue when resizable.
     tresult PLUGIN_API checkSizeConstraint(ViewRect* rect) SMTG_OVERRIDE;
+    // Keys a host routes through the view go to the frame's focus view.
+    tresult PLUGIN_API onKeyDown(char16 key, int16 keyCode, int16 modifiers) SMTG_OVERRIDE;
+    tresult PLUGIN_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) SMTG_OVERRIDE;
+    // IPlugViewContentScaleSupport: the same picture at factor pixels per point (0.5 to 4); the
+    // host is asked for the new size in pixels.
+    tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) SMTG_OVERRIDE;
+    double getContentScaleFactor() const { return m_scaleFactor; }
 
     // Opens the view without a window, on a headless platform (tests and tools).
     tresult openHeadless();
@@ -44,14 +60,22 @@ public:
     void setSizeLimits(const VSTGUI::CPoint& minSize, const VSTGUI::CPoint& maxSize);
     const VSTGUI::CPoint& getMinSize() const { return m_minSize; }
     const VSTGUI::CPoint& getMaxSize() const { return m_maxSize; }
-    // Asks the host for a new size through its plug frame; without one (headless) the view
-    // takes it at once. True when the view now has it or the host accepted the request.
+    // Asks the host for a new size (points) through its plug frame; without one (headless)
+    // the view takes it at once. True when the view now has it or the host accepted the request.
     bool requestViewSize(const VSTGUI::CPoint& size);
+    // The view's size in points (the host's pixels divided by the scale factor).
+    VSTGUI::CPoint getPointSize() const;
+    // The X11 window while attached to one, else null.
+    VSTGUI::X11::CX11PlatformFrame* getX11Frame() const { return m_x11; }
 
     // The platform types this view embeds into: "X11EmbedWindowID" on Linux.
     static bool isSupportedPlatformType(FIDString type);
 
     OBJ_METHODS(VSTGUIEditor, EditorView)
+    DEFINE_INTERFACES
+    DEF_INTERFACE(IPlugViewContentScaleSupport)
+    END_DEFINE_INTERFACES(EditorView)
+    REFCOUNT_METHODS(EditorView)
 
 protected:
     // Fills the new frame; false refuses the attach and drops the frame.
@@ -63,17 +87,22 @@ protected:
     {
         return true;
     }
-    // The window side of the frame. Only a headless platform exists yet: embedding in the
-    // parent window is a later backend's work.
+    // Sets the size from points, in the host's pixels.
+    void setPointSize(const VSTGUI::CPoint& size);
+    // The window side of the frame: an X11 window in parent; null (the attach is refused) when
+    // it cannot be made.
     virtual std::unique_ptr<VSTGUI::IPlatformFrame> createPlatformFrame(void* parent,
                                                                         FIDString platformType);
 
 private:
     tresult openFrame(void* parent, FIDString platformType,
                       std::unique_ptr<VSTGUI::IPlatformFrame> platform);
-    bool withinLimits(const ViewRect& size) const;
+    bool withinLimits(const VSTGUI::CPoint& size) const;
+    std::shared_ptr<VSTGUI::X11::IRunLoop> makeRunLoop();
 
     VSTGUI::CFrame* m_frame = nullptr;
+    VSTGUI::X11::CX11PlatformFrame* m_x11 = nullptr;
+    double m_scaleFactor = 1.0;
     VSTGUI::CPoint m_minSize;
     VSTGUI::CPoint m_maxSize;
     bool m_limited = false;

@@ -24,10 +24,14 @@ bool contains(const std::vector<CView*>& views, const CView* view)
 CFrame::CFrame(const CRect& size, std::unique_ptr<IPlatformFrame> platform)
     : CViewContainer(atOrigin(size)), m_platform(std::move(platform))
 {
+    if (m_platform)
+        m_platform->setFrame(this);
 }
 
 CFrame::~CFrame()
 {
+    if (m_platform)
+        m_platform->setFrame(nullptr);
     // While this is still a frame, so the views leaving clear the focus and hover pointers.
     removeAll();
 }
@@ -35,6 +39,8 @@ CFrame::~CFrame()
 void CFrame::setViewSize(const CRect& size, bool invalidate)
 {
     CViewContainer::setViewSize(atOrigin(size), invalidate);
+    if (m_platform)
+        m_platform->frameSizeChanged(getViewSize());
 }
 
 void CFrame::setFocusView(CView* view)

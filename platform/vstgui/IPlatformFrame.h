@@ -10,6 +10,7 @@
 // way, through the frame's platformOn... entry points.
 namespace VSTGUI
 {
+class CFrame;
 
 class IPlatformFrame
 {
@@ -20,6 +21,10 @@ public:
     virtual void invalidRect(const CRect& rect) = 0;
     // A stopped timer that calls fire once started.
     virtual std::unique_ptr<IPlatformTimer> createTimer(std::function<void()> fire) = 0;
+    // The frame this platform serves, from its construction; null once it is going.
+    virtual void setFrame(CFrame* frame) {}
+    // The frame took a new size (points); a window follows it.
+    virtual void frameSizeChanged(const CRect& size) {}
 };
 
 } // namespace VSTGUI

@@ -106,11 +106,10 @@ CPoint VST3Editor::applyTemplateLimits(const std::string& templateName)
 void VST3Editor::takeTemplateSize()
 {
     const CPoint size = applyTemplateLimits(m_templateName);
-    const CPoint current(rect.getWidth(), rect.getHeight());
+    const CPoint current = getPointSize();
     if (current != CPoint() && fits(current, getMinSize(), getMaxSize()))
         return;
-    rect.right = rect.left + static_cast<Steinberg::int32>(size.x);
-    rect.bottom = rect.top + static_cast<Steinberg::int32>(size.y);
+    setPointSize(size);
 }
 
 tresult PLUGIN_API VST3Editor::getSize(Steinberg::ViewRect* size)
@@ -124,7 +123,7 @@ tresult PLUGIN_API VST3Editor::onSize(Steinberg::ViewRect* newSize)
 {
     const tresult result = VSTGUIEditor::onSize(newSize);
     if (result == kResultTrue && m_view.root)
-        m_view.root->setViewSize(CRect(0, 0, rect.getWidth(), rect.getHeight()));
+        m_view.root->setViewSize(getFrame()->getViewSize());
     return result;
 }
 
@@ -142,7 +141,7 @@ bool VST3Editor::open(void*, Steinberg::FIDString)
         return false;
     }
     takeTemplateSize();
-    const CRect size(0, 0, rect.getWidth(), rect.getHeight());
+    const CRect size(CPoint(), getPointSize());
     getFrame()->setViewSize(size);
     m_view = std::move(built);
     m_view.root->setViewSize(size, false);
@@ -178,7 +177,7 @@ bool VST3Editor::exchangeView(const std::string& templateName)
     const CPoint size = applyTemplateLimits(templateName);
     getFrame()->addView(m_view.root);
     if (!requestViewSize(size))
-        m_view.root->setViewSize(CRect(0, 0, rect.getWidth(), rect.getHeight()));
+        m_view.root->setViewSize(getFrame()->getViewSize());
     getFrame()->invalid();
     return true;
 }

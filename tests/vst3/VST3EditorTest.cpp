@@ -435,15 +435,17 @@ TEST_F(VST3EditorTest, PlugViewLifeCycle)
     EXPECT_EQ(view->isPlatformTypeSupported(nullptr), kResultFalse);
     EXPECT_EQ(view->removed(), kResultFalse);
 
-    int window = 0; // stands for the host's window
+    int window = 0; // no window of any X server
     EXPECT_EQ(view->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID),
               Steinberg::kInvalidArgument);
     EXPECT_EQ(view->attached(&window, Steinberg::kPlatformTypeHWND), kResultFalse);
+    // A parent that is no window (or no display at all) is refused and leaves nothing open.
+    EXPECT_EQ(view->attached(&window, Steinberg::kPlatformTypeX11EmbedWindowID), kResultFalse);
     EXPECT_EQ(view->getFrame(), nullptr);
-    ASSERT_EQ(view->attached(&window, Steinberg::kPlatformTypeX11EmbedWindowID), kResultOk);
+    ASSERT_EQ(view->openHeadless(), kResultOk);
     ASSERT_NE(view->getFrame(), nullptr);
     EXPECT_EQ(view->getFrame()->getViewSize(), CRect(0, 0, 200, 100));
-    EXPECT_EQ(view->attached(&window, Steinberg::kPlatformTypeX11EmbedWindowID), kResultFalse);
+    EXPECT_EQ(view->openHeadless(), kResultFalse);
 
     // A template without limits has a fixed size.
     EXPECT_EQ(view->canResize(), kResultFalse);

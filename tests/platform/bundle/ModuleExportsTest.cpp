@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -108,6 +109,43 @@ TEST_F(ModuleExportsTest, EntryFactoryExitSequenceOfAHost)
     again->release();
     factory->release();
 
+    EXPECT_TRUE(m_exit());
+}
+
+// Hosts that scan by the bundle's description see what the module's factory says.
+TEST_F(ModuleExportsTest, ModuleInfoDescribesTheFactorysClasses)
+{
+    ASSERT_TRUE(m_entry && m_exit && m_factory);
+    const auto path = std::filesystem::path(KORVANE_MODULE_PATH).parent_path().parent_path() /
+                      "Resources" / "moduleinfo.json";
+    std::ifstream file(path);
+    ASSERT_TRUE(file) << path;
+    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+
+    ASSERT_TRUE(m_entry(m_handle));
+    IPluginFactory* factory = m_factory();
+    ASSERT_NE(factory, nullptr);
+    PFactoryInfo info;
+    factory->getFactoryInfo(&info);
+    EXPECT_NE(json.find("\"Vendor\": \"" + std::string(info.vendor) + "\""), std::string::npos);
+    ASSERT_EQ(factory->countClasses(), 1);
+    PClassInfo classInfo;
+    ASSERT_EQ(factory->getClassInfo(0, &classInfo), kResultOk);
+    char cid[40] = {};
+    FUID::fromTUID(classInfo.cid).toString(cid);
+    const struct
+    {
+        const char* what;
+        std::string text;
+    } expected[] = {
+        {"class id", "\"CID\": \"" + std::string(cid) + "\""},
+        {"class name", "\"Name\": \"" + std::string(classInfo.name) + "\""},
+        {"category", "\"Category\": \"" + std::string(classInfo.category) + "\""},
+        {"sub-categories", "\"Sub Categories\": [\"Instrument\", \"Synth\"]"},
+    };
+    for (const auto& e : expected)
+        EXPECT_NE(json.find(e.text), std::string::npos) << e.what << ": " << e.text << "\n" << json;
+    factory->release();
     EXPECT_TRUE(m_exit());
 }
 
