@@ -802,14 +802,19 @@ tresult PLUGIN_API Vst2Wrapper::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
+tresult Vst2Wrapper::tellHostOfGesture(ParamID id, int32_t opcode)
+{
+    const uint32_t slot = slotOf(id);
+    if (slot >= m_parameters.size())
+        return kInvalidArgument;
+    if (m_parameters[slot].vst2Index >= 0)
+        callHost(opcode, m_parameters[slot].vst2Index);
+    return kResultOk;
+}
+
 tresult PLUGIN_API Vst2Wrapper::beginEdit(ParamID id)
 {
-    const int32_t index = vst2Index(id);
-    if (slotOf(id) >= m_parameters.size())
-        return kInvalidArgument;
-    if (index >= 0)
-        callHost(audioMasterBeginEdit, index);
-    return kResultOk;
+    return tellHostOfGesture(id, audioMasterBeginEdit);
 }
 
 tresult PLUGIN_API Vst2Wrapper::performEdit(ParamID id, ParamValue valueNormalized)
@@ -829,12 +834,7 @@ tresult PLUGIN_API Vst2Wrapper::performEdit(ParamID id, ParamValue valueNormaliz
 
 tresult PLUGIN_API Vst2Wrapper::endEdit(ParamID id)
 {
-    const int32_t index = vst2Index(id);
-    if (slotOf(id) >= m_parameters.size())
-        return kInvalidArgument;
-    if (index >= 0)
-        callHost(audioMasterEndEdit, index);
-    return kResultOk;
+    return tellHostOfGesture(id, audioMasterEndEdit);
 }
 
 tresult PLUGIN_API Vst2Wrapper::restartComponent(int32 flags)

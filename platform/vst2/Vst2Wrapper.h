@@ -156,6 +156,9 @@ private:
     // Values the processor reported during its blocks go to the controller, and the host hears
     // of them (UI thread only; elsewhere nothing happens).
     void deliverPluginChanges();
+    // audioMasterBeginEdit or EndEdit for a parameter the host sees; nothing for one it does
+    // not; kInvalidArgument for an id the plug-in does not have.
+    Steinberg::tresult tellHostOfGesture(Steinberg::Vst::ParamID id, int32_t opcode);
     intptr_t callHost(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr,
                       float opt = 0.0f);
 
