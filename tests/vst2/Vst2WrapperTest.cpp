@@ -300,4 +300,23 @@ TEST(Vst2WrapperTest, HostParameterChangesReachTheProcessorAtTheNextBlock)
     EXPECT_NEAR(synth->getPlain(kVolume), 0.3f, 1e-6f);
 }
 
+TEST(Vst2WrapperTest, ControlsThePlugInRewritesReachTheHostAtItsNextCall)
+{
+    FakeHost host;
+    WrappedKorvane wrapped(host);
+    ASSERT_NE(wrapped.effect, nullptr);
+    CPlugIn* synth = wrapped.processor().plugIn();
+    constexpr uint32_t kVolume = 42;
+    wrapped.process();
+    // What a preset load does on the audio thread: rewrite a control and say so.
+    synth->setPlain(kVolume, 0.1f);
+    synth->m_controlsRewritten = true;
+    wrapped.process();
+
+    host.calls.clear();
+    wrapped.dispatch(effEditIdle);
+    EXPECT_NEAR(wrapped.effect->getParameter(wrapped.effect, 42), 0.1f, 1e-6f);
+    EXPECT_GE(host.count(audioMasterUpdateDisplay), 1u);
+}
+
 } // namespace

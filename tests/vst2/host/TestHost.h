@@ -77,7 +77,8 @@ public:
 
     void send(const std::vector<MidiMessageEvent>& events);
     // Renders whole blocks of kBlockSize (or the size given to start); the events of block b
-    // are sent before it. Returns the left channel; the right one in *right when asked.
+    // are sent before it; the host's transport moves on with every block. Returns the left channel;
+    // the right one in *right when asked.
     std::vector<double> render(int blocks,
                                const std::map<int, std::vector<MidiMessageEvent>>& events = {},
                                std::vector<double>* right = nullptr);

@@ -244,26 +244,61 @@ TEST(Vst2ParameterTest, SetParameterShowsInValueAndDisplay)
 // ---------------------------------------------------------------------------------------------
 // Sound
 
-TEST(Vst2RenderTest, HeldA4SoundsAt440Hz)
+TEST(Vst2RenderTest, HeldA4SoundsAt440HzAtTheHostsRate)
 {
-    TestHost host;
-    Instance instance(host);
-    ASSERT_TRUE(instance.valid());
-    selectPureSinePatch(instance);
-    instance.start();
+    for (const double rate : {44100.0, 48000.0, 96000.0})
+    {
+        SCOPED_TRACE(testing::Message() << rate << " Hz");
+        TestHost host;
+        host.transport.sampleRate = rate;
+        Instance instance(host);
+        ASSERT_TRUE(instance.valid());
+        selectPureSinePatch(instance);
+        instance.start(rate);
 
-    const auto before = instance.render(8);
-    EXPECT_EQ(measure::peak(before), 0.0) << "sound before any note";
+        const auto before = instance.render(8);
+        EXPECT_EQ(measure::peak(before), 0.0) << "sound before any note";
 
-    std::vector<double> right;
-    const auto note = instance.render(blocksFor(1.0), {{0, {noteOn(0, 69, 100)}}}, &right);
-    ASSERT_TRUE(allFinite(note));
-    const std::size_t from = static_cast<std::size_t>(0.3 * kRate);
-    EXPECT_GT(measure::rms(note, from), 0.01);
-    EXPECT_LT(measure::peak(note, from), 1.0);
-    EXPECT_NEAR(measure::zeroCrossingHz(note, kRate, from), 440.0, 2.0);
-    EXPECT_NEAR(measure::periodicityHz(note, kRate, 100.0, 2000.0, from), 440.0, 0.5);
-    EXPECT_GT(measure::rms(right, from), 0.01) << "the right channel sounds too";
+        std::vector<double> right;
+        const int blocks = static_cast<int>(rate / kBlock);
+        const auto note = instance.render(blocks, {{0, {noteOn(0, 69, 100)}}}, &right);
+        ASSERT_TRUE(allFinite(note));
+        const std::size_t from = static_cast<std::size_t>(0.3 * rate);
+        EXPECT_GT(measure::rms(note, from), 0.01);
+        EXPECT_LT(measure::peak(note, from), 1.0);
+        EXPECT_NEAR(measure::zeroCrossingHz(note, rate, from), 440.0, 2.0);
+        EXPECT_NEAR(measure::periodicityHz(note, rate, 100.0, 2000.0, from), 440.0, 0.5);
+        EXPECT_GT(measure::rms(right, from), 0.01) << "the right channel sounds too";
+    }
+}
+
+TEST(Vst2RenderTest, OutputDoesNotDependOnTheHostsBlockSize)
+{
+    std::vector<double> reference;
+    for (const int32_t block : {128, 32, 1000})
+    {
+        SCOPED_TRACE(testing::Message() << "blocks of " << block);
+        TestHost host;
+        Instance instance(host);
+        ASSERT_TRUE(instance.valid());
+        selectPureSinePatch(instance);
+        instance.start(kRate, block);
+        // The note at frame 300 and a bend at frame 9000, whatever block they fall in.
+        const int blocks = 24000 / block + 1;
+        std::map<int, std::vector<MidiMessageEvent>> events;
+        events[300 / block].push_back(noteOn(300 % block, 69, 100));
+        events[9000 / block].push_back(pitchBend(9000 % block, 12000));
+        auto output = instance.render(blocks, events);
+        output.resize(24000);
+        if (reference.empty())
+        {
+            reference = output;
+            EXPECT_GT(measure::rms(reference), 0.01);
+            continue;
+        }
+        for (std::size_t s = 0; s < reference.size(); ++s)
+            ASSERT_EQ(output[s], reference[s]) << "frame " << s;
+    }
 }
 
 TEST(Vst2RenderTest, NoteStartsAtItsDeltaFrame)
