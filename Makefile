@@ -6,7 +6,7 @@ TSAN_BUILD ?= build/tsan
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build demo panel test test-release test-asan test-tsan fuzz bench frame-cost clean
+.PHONY: deps configure build demo panel test test-release test-asan test-tsan fuzz bench frame-cost vst2-cost clean
 
 deps:
 	scripts/install-deps
@@ -60,6 +60,10 @@ bench: build
 # Instructions per frame of the plug-in's process call, counted by callgrind (builds what it needs).
 frame-cost: deps
 	BUILD=$(BUILD) JOBS=$(JOBS) bench/frame-cost
+
+# Instructions per block of the audio path through the VST 2 wrapper against the VST 3 path.
+vst2-cost: deps
+	BUILD=$(BUILD) JOBS=$(JOBS) bench/vst2-cost
 
 clean:
 	rm -rf build

@@ -1,5 +1,5 @@
 # The Linux VST 3 bundle: Korvane.vst3/Contents/<arch>-linux/Korvane.so, with Contents/Resources
-# for the editor's files. The module entry points are compiled into the module itself (nothing
+# for the editor's files. The same module is the VST 2.4 plug-in (VSTPluginMain). The module entry points are compiled into the module itself (nothing
 # references them, so a static library would drop them); they reach the factory in korvane_plugin.
 set(KORVANE_BUNDLE_DIR ${PROJECT_BINARY_DIR}/Korvane.vst3)
 set(KORVANE_BUNDLE_ARCH "${CMAKE_SYSTEM_PROCESSOR}-linux")
@@ -64,6 +64,35 @@ if(TARGET korvane_plugin AND bundle_entry_sources)
   install(TARGETS Korvane LIBRARY DESTINATION ${_bundle_dest}/${KORVANE_BUNDLE_ARCH})
   install(DIRECTORY ${KORVANE_BUNDLE_DIR}/Contents/Resources DESTINATION ${_bundle_dest}
           USE_SOURCE_PERMISSIONS OPTIONAL)
+
+  # VST 2 hosts on Linux look for modules in ~/.vst (one user), /usr/lib/vst and /usr/local/lib/vst
+  # (everyone); the same module serves them through VSTPluginMain. What is installed there is a
+  # symbolic link to the module inside the VST 3 bundle: one binary, and the editor still finds
+  # its resources in the bundle (it resolves the link).
+  option(KORVANE_INSTALL_VST2
+         "cmake --install also links Korvane.so into the folder VST 2 hosts scan" ON)
+  if(KORVANE_INSTALL_VST2)
+    if(KORVANE_USER_INSTALL)
+      set(KORVANE_VST2_INSTALL_DIR "$ENV{HOME}/.vst")
+    else()
+      set(KORVANE_VST2_INSTALL_DIR "lib/vst")
+    endif()
+    install(CODE "
+      set(_vst2_dir \"${KORVANE_VST2_INSTALL_DIR}\")
+      set(_vst3_module \"${_bundle_dest}/${KORVANE_BUNDLE_ARCH}/Korvane.so\")
+      foreach(_path _vst2_dir _vst3_module)
+        if(NOT IS_ABSOLUTE \"\${\${_path}}\")
+          set(\${_path} \"\${CMAKE_INSTALL_PREFIX}/\${\${_path}}\")
+        endif()
+      endforeach()
+      file(RELATIVE_PATH _target \"\${_vst2_dir}\" \"\${_vst3_module}\")
+      set(_link \"\$ENV{DESTDIR}\${_vst2_dir}/Korvane.so\")
+      message(STATUS \"Installing: \${_link} -> \${_target}\")
+      file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${_vst2_dir}\")
+      file(REMOVE \"\${_link}\")
+      file(CREATE_LINK \"\${_target}\" \"\${_link}\" SYMBOLIC)
+    ")
+  endif()
 
   # The module as a host loads it: entry points resolvable and nothing else exported.
   if(KORVANE_BUILD_TESTS)

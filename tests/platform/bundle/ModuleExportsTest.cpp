@@ -1,5 +1,5 @@
 // Loads the built plug-in module the way a Linux VST 3 host does and checks what the host can
-// reach: the three entry points and nothing else.
+// reach: the three VST 3 entry points, the VST 2.4 entry, and nothing else.
 
 #include "pluginterfaces/base/ipluginbase.h"
 
@@ -24,7 +24,8 @@ using EntryFunction = bool (*)(void*);
 using ExitFunction = bool (*)();
 using FactoryFunction = IPluginFactory* (*)();
 
-const std::set<std::string> kEntryPoints = {"GetPluginFactory", "ModuleEntry", "ModuleExit"};
+const std::set<std::string> kEntryPoints = {"GetPluginFactory", "ModuleEntry", "ModuleExit",
+                                            "VSTPluginMain"};
 
 // Names of the defined dynamic symbols, as the dynamic linker offers them to a host.
 std::set<std::string> exportedSymbols(const std::string& module)
@@ -90,6 +91,7 @@ TEST_F(ModuleExportsTest, HostFindsEveryEntryPoint)
     EXPECT_NE(m_entry, nullptr);
     EXPECT_NE(m_exit, nullptr);
     EXPECT_NE(m_factory, nullptr);
+    EXPECT_NE(dlsym(m_handle, "VSTPluginMain"), nullptr) << "the VST 2.4 entry";
     // macOS names have no business in a Linux module.
     EXPECT_EQ(dlsym(m_handle, "bundleEntry"), nullptr);
     EXPECT_EQ(dlsym(m_handle, "bundleExit"), nullptr);
