@@ -445,6 +445,18 @@ TEST_F(X11EditorTest, ScaleTwoDoublesTheWindowAndKeepsHitsOnTheirControls)
         EXPECT_EQ(e.id, knob);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressChecked = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressChecked = true;
+#else
+constexpr bool kAddressChecked = false;
+#endif
+#else
+constexpr bool kAddressChecked = false;
+#endif
+
 TEST_F(X11EditorTest, OpenAndCloseFiftyTimesLeavesNothingBehind)
 {
     constexpr int kCycles = 50;
@@ -467,7 +479,9 @@ TEST_F(X11EditorTest, OpenAndCloseFiftyTimesLeavesNothingBehind)
     }
     EXPECT_EQ(openDescriptors(), descriptors);
     // Caches fill during the first opens; after them, 45 more cycles may not grow the process.
-    EXPECT_LT(residentKiB() - resident, 4096);
+    // The address checker keeps freed memory in quarantine, and checks for leaks itself.
+    if (!kAddressChecked)
+        EXPECT_LT(residentKiB() - resident, 4096);
     std::printf("resident after %d cycles: %ld KiB, after %d: %ld KiB\n", kWarmUp, resident,
                 kCycles, residentKiB());
 }
