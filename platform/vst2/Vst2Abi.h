@@ -375,4 +375,14 @@ struct VstSpeakerArrangementHead
 
 constexpr int32_t kSpeakerArrStereo = 1;
 
+// The editor's size (effEditGetRect), in pixels.
+struct ERect
+{
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(ERect) == 8);
+
 } // namespace korvane::vst2

@@ -161,6 +161,12 @@ bool Vst2Wrapper::setUp(IPluginFactory* factory, const TUID classId)
     readParameters();
     readPrograms();
     readMidiMapping();
+    // The editor flag only when the controller makes a view an X11 window can hold.
+    const IPtr<IPlugView> probe = owned(m_controller->createView(ViewType::kEditor));
+    if (probe && probe->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) == kResultTrue)
+        m_editor = std::make_unique<Vst2Editor>(
+            m_controller, [this](int32_t width, int32_t height)
+            { return callHost(audioMasterSizeWindow, width, height) != 0; });
     fillEffectRecord();
     return true;
 }
@@ -270,6 +276,8 @@ void Vst2Wrapper::fillEffectRecord()
     m_effect.flags = effFlagsCanReplacing | effFlagsProgramChunks;
     if (m_isSynth)
         m_effect.flags |= effFlagsIsSynth;
+    if (m_editor)
+        m_effect.flags |= effFlagsHasEditor;
     m_effect.initialDelay = static_cast<int32_t>(
         std::min<uint32>(m_processor->getLatencySamples(), std::numeric_limits<int32_t>::max()));
     m_effect.version = m_vendorVersion;
@@ -277,6 +285,8 @@ void Vst2Wrapper::fillEffectRecord()
 
 void Vst2Wrapper::close()
 {
+    // A host may close the effect with its editor open.
+    m_editor.reset();
     if (m_active.load())
         suspend();
     if (m_controller)
@@ -501,10 +511,32 @@ intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, vo
 
 intptr_t Vst2Wrapper::dispatchEditor(int32_t opcode, int32_t, intptr_t, void* ptr, float)
 {
-    // No view yet: a host that asks for the editor's size anyway gets no rectangle.
-    if (opcode == effEditGetRect && ptr)
-        *static_cast<void**>(ptr) = nullptr;
-    return 0;
+    switch (opcode)
+    {
+    case effEditGetRect:
+    {
+        if (!ptr)
+            return 0;
+        const ERect* rect = m_editor ? m_editor->rect() : nullptr;
+        *static_cast<const ERect**>(ptr) = rect;
+        return rect ? 1 : 0;
+    }
+    case effEditOpen:
+        return m_editor && m_editor->open(ptr) ? 1 : 0;
+    case effEditClose:
+        if (!m_editor || !m_editor->isOpen())
+            return 0;
+        m_editor->close();
+        return 1;
+    case effEditIdle:
+        if (!m_editor || !m_editor->isOpen())
+            return 0;
+        m_editor->idle();
+        return 1;
+    default:
+        // Keys reach the view's own X11 window; knob modes are the editor's setting.
+        return 0;
+    }
 }
 
 intptr_t Vst2Wrapper::callHost(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)

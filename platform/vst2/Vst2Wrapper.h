@@ -25,14 +25,16 @@
 // allow); processReplacing and effProcessEvents from its audio thread. The audio path allocates
 // nothing: every list and buffer is made when the effect is created or resumed.
 //
-// The editor opcodes answer 0 and the editor flag is clear until the plug-in view is attached
-// (see dispatchEditor).
+// The editor: the controller's "editor" view embedded in the host's X11 window (effEditOpen),
+// its events and timers served from effEditIdle, which the host calls on its UI thread (see
+// Vst2Editor).
 
 #include "platform/vst2/MidiRecordList.h"
 #include "platform/vst2/NoteEventList.h"
 #include "platform/vst2/ParameterChangeList.h"
 #include "platform/vst2/ValueMailbox.h"
 #include "platform/vst2/Vst2Abi.h"
+#include "platform/vst2/Vst2Editor.h"
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ipluginbase.h"
@@ -45,6 +47,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,6 +80,8 @@ public:
 
     // VST 2 parameter index of a VST 3 parameter id, or -1 when the host does not see it.
     int32_t vst2Index(Steinberg::Vst::ParamID id) const;
+    // The editor's side of the wrapper; null when the plug-in has no editor.
+    const Vst2Editor* editor() const { return m_editor.get(); }
     // MIDI messages effProcessEvents could not keep since the effect was created.
     uint32_t droppedMessages() const { return m_dropped.load(std::memory_order_relaxed); }
 
@@ -128,8 +133,7 @@ private:
     static float getParameterEntry(AEffect* effect, int32_t index);
 
     intptr_t dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
-    // The editor's opcodes. No view is attached yet: every one answers 0. The X11 editor
-    // creates the controller's "editor" view here and embeds it in the host's window.
+    // The editor's opcodes (UI thread).
     intptr_t dispatchEditor(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt);
 
     // Host calls (UI thread).
@@ -234,6 +238,9 @@ private:
     // their way to the controller.
     ValueMailbox m_inbox{0};
     ValueMailbox m_outbox{0};
+
+    // Made with the effect when the controller can create views; the view exists while open.
+    std::unique_ptr<Vst2Editor> m_editor;
 
     // The last chunk handed to the host; valid until the next effGetChunk or effClose.
     std::vector<char> m_chunk;

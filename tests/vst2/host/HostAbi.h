@@ -112,6 +112,7 @@ constexpr int32_t automate = 0;
 constexpr int32_t version = 1;
 constexpr int32_t getTime = 7;
 constexpr int32_t ioChanged = 13;
+constexpr int32_t sizeWindow = 15;
 constexpr int32_t getSampleRate = 16;
 constexpr int32_t getBlockSize = 17;
 constexpr int32_t currentProcessLevel = 23;
@@ -119,6 +120,16 @@ constexpr int32_t updateDisplay = 42;
 constexpr int32_t beginEdit = 43;
 constexpr int32_t endEdit = 44;
 } // namespace hostop
+
+// The editor's size in pixels, as effEditGetRect points to it.
+struct EditorRect
+{
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(EditorRect) == 8);
 
 // Texts: the limit in characters; the buffer holds one byte more for the terminator.
 constexpr std::size_t kParamTextLimit = 8;

@@ -86,6 +86,8 @@ intptr_t TestHost::answer(Plug*, int32_t opcode, int32_t index, intptr_t value, 
         return Instance::kBlockSize;
     case hostop::currentProcessLevel:
         return 2; // real time
+    case hostop::sizeWindow:
+        return sizeWindowAnswer;
     default:
         return 0;
     }

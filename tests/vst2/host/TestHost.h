@@ -44,6 +44,8 @@ public:
     std::vector<HostCall> callsOf(int32_t opcode) const;
 
     intptr_t versionAnswer = 2400;
+    // What the host says to audioMasterSizeWindow.
+    intptr_t sizeWindowAnswer = 1;
     bool transportAvailable = true;
     Transport transport;
     std::vector<HostCall> calls;

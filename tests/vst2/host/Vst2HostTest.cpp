@@ -95,7 +95,7 @@ TEST(Vst2EntryTest, EveryCallMakesAnIndependentInstance)
 // ---------------------------------------------------------------------------------------------
 // The record and the plug-in's description
 
-TEST(Vst2RecordTest, DescribesAStereoSynthWithChunksAndNoEditorYet)
+TEST(Vst2RecordTest, DescribesAStereoSynthWithChunksAndAnEditor)
 {
     TestHost host;
     Instance instance(host);
@@ -112,7 +112,7 @@ TEST(Vst2RecordTest, DescribesAStereoSynthWithChunksAndNoEditorYet)
     EXPECT_TRUE(plug.flags & flag::isSynth);
     EXPECT_TRUE(plug.flags & flag::canReplacing);
     EXPECT_TRUE(plug.flags & flag::programChunks);
-    EXPECT_FALSE(plug.flags & flag::hasEditor);
+    EXPECT_TRUE(plug.flags & flag::hasEditor);
     EXPECT_FALSE(plug.flags & flag::canDoubleReplacing);
     EXPECT_NE(plug.dispatcher, nullptr);
     EXPECT_NE(plug.processReplacing, nullptr);
@@ -732,14 +732,18 @@ TEST(Vst2RobustnessTest, CorruptChunksLeaveAWorkingPlugIn)
     EXPECT_EQ(instance.chunk(), good);
 }
 
-TEST(Vst2RobustnessTest, EditorOpcodesAnswerNothingYet)
+TEST(Vst2RobustnessTest, EditorKnowsItsSizeUnopenedAndRefusesCallsWithoutAWindow)
 {
     TestHost host;
     Instance instance(host);
     ASSERT_TRUE(instance.valid());
-    void* rect = reinterpret_cast<void*>(0x1234);
-    EXPECT_EQ(instance.dispatch(op::editGetRect, 0, 0, &rect), 0);
-    EXPECT_EQ(rect, nullptr);
+    // No X server is needed for any of this.
+    EditorRect* rect = nullptr;
+    ASSERT_EQ(instance.dispatch(op::editGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->right - rect->left, 1200);
+    EXPECT_EQ(rect->bottom - rect->top, 804);
+    EXPECT_EQ(instance.dispatch(op::editGetRect, 0, 0, nullptr), 0);
     EXPECT_EQ(instance.dispatch(op::editOpen, 0, 0, nullptr), 0);
     EXPECT_EQ(instance.dispatch(op::editIdle), 0);
     EXPECT_EQ(instance.dispatch(op::editClose), 0);
