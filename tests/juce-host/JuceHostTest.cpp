@@ -333,8 +333,8 @@ protected:
         auto* peer = editor.getPeer();
         if (peer == nullptr)
             return 0;
-        const auto top = static_cast<xcb_window_t>(
-            reinterpret_cast<std::uintptr_t>(peer->getNativeHandle()));
+        const auto top =
+            static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle()));
         for (xcb_window_t embedding : m_x.children(top))
             for (xcb_window_t view : m_x.children(embedding))
                 return view;

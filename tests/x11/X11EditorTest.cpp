@@ -6,8 +6,8 @@
 #include "x11/X11TestHost.h"
 #include "x11/XvfbServer.h"
 
-#include "pluginterfaces/base/ipluginbase.h"
 #include "platform/vst3/sdk/VirtualKeyCodes.h"
+#include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
@@ -414,7 +414,8 @@ TEST_F(X11EditorTest, KeysTheHostRoutesThroughTheViewReachTheFocusedPresetName)
     const Picture original = settledPicture();
     const int fieldX = (kFieldLeft + kFieldRight) / 2;
     const int fieldY = (kFieldTop + kFieldBottom) / 2;
-    auto typeThroughView = [this](std::u16string_view text) {
+    auto typeThroughView = [this](std::u16string_view text)
+    {
         for (char16_t c : text)
             EXPECT_EQ(m_view->onKeyDown(c, 0, 0), kResultTrue) << "character " << int(c);
         m_runLoop.runFor(60);
