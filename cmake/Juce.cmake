@@ -1,5 +1,5 @@
 # JUCE 7 as Debian ships it (juce-modules-source-data), built as a static library of only the
-# modules a headless VST 3 host needs. It is a test dependency: the sources stay in /usr/share.
+# modules a VST 3 host with a plug-in window needs. It is a test dependency: the sources stay in /usr/share.
 set(JUCE_MODULES_DIR "/usr/share/juce/modules" CACHE PATH "Folder of the JUCE 7 modules")
 if(NOT EXISTS "${JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors.h")
   message(FATAL_ERROR "JUCE modules not found at ${JUCE_MODULES_DIR}; install juce-modules-source-data "
@@ -33,6 +33,8 @@ target_compile_definitions(korvane_juce PUBLIC
   JUCE_PLUGINHOST_LADSPA=0
   JUCE_PLUGINHOST_LV2=0
   JUCE_PLUGINHOST_ARA=0
+  # The editor test pumps the message loop itself, as a host's modal loop does.
+  JUCE_MODAL_LOOPS_PERMITTED=1
   JUCE_WEB_BROWSER=0
   JUCE_USE_CURL=0
   JUCE_USE_FLAC=0
@@ -42,7 +44,8 @@ target_compile_definitions(korvane_juce PUBLIC
   "JUCE_ZLIB_INCLUDE_PATH=<zlib.h>"
   JUCE_INCLUDE_PNGLIB_CODE=0
   JUCE_INCLUDE_JPEGLIB_CODE=0
-  # The host never opens a window: only the core Xlib headers are needed.
+  # The plug-in window needs only core X11 (JUCE loads libX11 at run time); the extensions
+  # would add build dependencies for nothing the tests look at.
   JUCE_USE_XRANDR=0
   JUCE_USE_XINERAMA=0
   JUCE_USE_XSHM=0

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "XlibErrors.h"
 #include "support/Measure.h"
+#include "x11/X11TestHost.h"
+#include "x11/XvfbServer.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -133,7 +138,7 @@ bool allFinite(const std::vector<double>& x)
 class JuceHostTest : public ::testing::Test
 {
 protected:
-    // JUCE's hosting wants a message manager on this thread; no window is ever opened.
+    // JUCE's hosting wants a message manager on this thread.
     static void SetUpTestSuite() { s_juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
     static void TearDownTestSuite() { s_juce.reset(); }
 
@@ -169,7 +174,7 @@ protected:
 
     juce::VST3PluginFormat m_format;
 
-private:
+protected:
     static inline std::unique_ptr<juce::ScopedJuceInitialiser_GUI> s_juce;
 };
 
@@ -269,6 +274,116 @@ TEST_F(JuceHostTest, StateRestoresOnTheSameAndOnASecondInstance)
 
     // The restored patch reaches the sound: the second instance plays the pure tone too.
     const auto note = render(*second, 100, 69);
+    const std::size_t from = static_cast<std::size_t>(0.3 * kSampleRate);
+    EXPECT_NEAR(korvane::test::zeroCrossingHz(note, kSampleRate, from), 440.0, 4.4);
+}
+
+// The editor as a JUCE-based host shows it: JUCE's plug-in window embeds our view on a virtual X
+// server and drives it from JUCE's own message loop, which carries the run loop JUCE offers the
+// view.
+class JuceEditorTest : public JuceHostTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = std::make_unique<korvane::test::XvfbServer>();
+        if (!s_server->start(s_skipReason))
+            return;
+        // JUCE opens its display from DISPLAY the first time it needs a window.
+        setenv("DISPLAY", s_server->display().c_str(), 1);
+        korvane::test::tolerateXlibErrors();
+        JuceHostTest::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        JuceHostTest::TearDownTestSuite();
+        s_server.reset();
+    }
+
+    void SetUp() override
+    {
+        if (!s_skipReason.empty())
+            GTEST_SKIP() << s_skipReason;
+        std::string error;
+        ASSERT_TRUE(m_x.connect(s_server->display(), error)) << error;
+    }
+
+    // Turns JUCE's message loop: X events, the view's run-loop handlers and timers, repaints.
+    static void pump(int milliseconds)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    }
+
+    // Opens the editor as a desktop window of its own, as a host's plug-in window does.
+    std::unique_ptr<juce::AudioProcessorEditor> openEditor(juce::AudioPluginInstance& plugin)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor(plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+            return nullptr;
+        editor->setTopLeftPosition(0, 0);
+        editor->addToDesktop(0);
+        editor->setVisible(true);
+        pump(kSettleMs);
+        return editor;
+    }
+
+    // The view's own window: the child of the window JUCE embeds it in, under the editor's.
+    xcb_window_t viewWindow(juce::Component& editor)
+    {
+        auto* peer = editor.getPeer();
+        if (peer == nullptr)
+            return 0;
+        const auto top =
+            static_cast<xcb_window_t>(reinterpret_cast<std::uintptr_t>(peer->getNativeHandle()));
+        for (xcb_window_t embedding : m_x.children(top))
+            for (xcb_window_t view : m_x.children(embedding))
+                return view;
+        return 0;
+    }
+
+    // Long enough for the view's first paint and a few of its 50 ms ticks.
+    static constexpr int kSettleMs = 400;
+    static constexpr int kEditorWidth = 1200;
+    static constexpr int kEditorHeight = 804;
+
+    static inline std::unique_ptr<korvane::test::XvfbServer> s_server;
+    static inline std::string s_skipReason;
+    korvane::test::X11TestHost m_x;
+};
+
+TEST_F(JuceEditorTest, EditorAppearsAtItsSizeAndSurvivesCloseAndReopen)
+{
+    auto plugin = load();
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->hasEditor());
+    const std::pair<int, int> editorSize{kEditorWidth, kEditorHeight};
+
+    for (const char* round : {"first open", "reopen"})
+    {
+        SCOPED_TRACE(round);
+        auto editor = openEditor(*plugin);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->getWidth(), kEditorWidth);
+        EXPECT_EQ(editor->getHeight(), kEditorHeight);
+
+        const xcb_window_t view = viewWindow(*editor);
+        ASSERT_NE(view, 0u) << "no window of the view under JUCE's";
+        EXPECT_EQ(m_x.windowSize(view), editorSize);
+        const auto picture = m_x.capture(view);
+        ASSERT_EQ(picture.width, kEditorWidth) << "the view's window is not on screen";
+        // The panel, its knobs and texts: far more than an empty window's one colour.
+        EXPECT_GE(picture.distinctColours(0, 0, kEditorWidth, kEditorHeight), 64);
+
+        editor.reset();
+        pump(kSettleMs);
+        EXPECT_EQ(m_x.windowSize(view), std::make_pair(0, 0)) << "the view's window outlived it";
+        EXPECT_EQ(plugin->getActiveEditor(), nullptr);
+    }
+
+    // The plug-in still plays after its editor came and went.
+    selectPureSinePatch(*plugin);
+    const auto note = render(*plugin, 100, 69);
+    ASSERT_TRUE(allFinite(note));
     const std::size_t from = static_cast<std::size_t>(0.3 * kSampleRate);
     EXPECT_NEAR(korvane::test::zeroCrossingHz(note, kSampleRate, from), 440.0, 4.4);
 }

@@ -6,6 +6,7 @@
 #include "x11/X11TestHost.h"
 #include "x11/XvfbServer.h"
 
+#include "platform/vst3/sdk/VirtualKeyCodes.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
@@ -403,6 +404,61 @@ TEST_F(X11EditorTest, TypedPresetNameShowsAndEscapeBringsTheOldOneBack)
     EXPECT_TRUE(named.writePNG(picturePath("x11-editor-named.png")));
     EXPECT_GT(named.differingPixels(original, kFieldLeft, kFieldTop, kFieldRight, kFieldBottom),
               30);
+}
+
+// Hosts that hold the keyboard themselves hand keys to the view; the focused field takes them
+// and every other key goes back to the host.
+TEST_F(X11EditorTest, KeysTheHostRoutesThroughTheViewReachTheFocusedPresetName)
+{
+    openEditor();
+    const Picture original = settledPicture();
+    const int fieldX = (kFieldLeft + kFieldRight) / 2;
+    const int fieldY = (kFieldTop + kFieldBottom) / 2;
+    auto typeThroughView = [this](std::u16string_view text)
+    {
+        for (char16_t c : text)
+            EXPECT_EQ(m_view->onKeyDown(c, 0, 0), kResultTrue) << "character " << int(c);
+        m_runLoop.runFor(60);
+    };
+
+    // Nothing focused: the host keeps its keys (a space may start its transport).
+    EXPECT_EQ(m_view->onKeyDown(u' ', 0, 0), kResultFalse);
+    EXPECT_EQ(m_view->onKeyDown(0, KEY_ESCAPE, 0), kResultFalse);
+    EXPECT_EQ(settledPicture().differingPixels(original, kFieldLeft, kFieldTop, kFieldRight,
+                                               kFieldBottom),
+              0);
+
+    click(fieldX, fieldY);
+    typeThroughView(u"Xyz");
+    const Picture typing = settledPicture();
+    EXPECT_GT(typing.differingPixels(original, kFieldLeft, kFieldTop, kFieldRight, kFieldBottom),
+              30);
+    // Control characters and a shortcut type nothing and stay the host's.
+    EXPECT_EQ(m_view->onKeyDown(0x01, 0, 0), kResultFalse);
+    EXPECT_EQ(m_view->onKeyDown(u's', 0, kControlKey), kResultFalse);
+    EXPECT_EQ(m_view->onKeyDown(0, KEY_ESCAPE, 0), kResultTrue);
+    EXPECT_EQ(settledPicture().differingPixels(original, kFieldLeft, kFieldTop, kFieldRight,
+                                               kFieldBottom),
+              0)
+        << "Escape keeps the old name";
+    EXPECT_EQ(m_view->onKeyDown(u'q', 0, 0), kResultFalse) << "the field let go of the keys";
+
+    click(fieldX, fieldY);
+    typeThroughView(u"Bright Lead");
+    // A typo and its correction go through the view too.
+    typeThroughView(u"x");
+    EXPECT_EQ(m_view->onKeyDown(0, KEY_BACK, 0), kResultTrue);
+    EXPECT_EQ(m_view->onKeyDown(0, KEY_RETURN, 0), kResultTrue);
+    const Picture named = settledPicture();
+    EXPECT_GT(named.differingPixels(original, kFieldLeft, kFieldTop, kFieldRight, kFieldBottom),
+              30);
+    EXPECT_EQ(m_view->onKeyDown(u'q', 0, 0), kResultFalse) << "Enter let go of the keys";
+
+    // The name was committed: a new edit dropped with Escape shows it, not the old one.
+    click(fieldX, fieldY);
+    m_host.pressKeySym(XKB_KEY_Escape);
+    const Picture kept = settledPicture();
+    EXPECT_EQ(kept.differingPixels(named, kFieldLeft, kFieldTop, kFieldRight, kFieldBottom), 0);
 }
 
 TEST_F(X11EditorTest, HostResizeIsHeldToTheTemplateSize)

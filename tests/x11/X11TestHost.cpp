@@ -141,6 +141,16 @@ void X11TestHost::destroyWindow(xcb_window_t window)
     sync();
 }
 
+std::vector<xcb_window_t> X11TestHost::children(xcb_window_t window)
+{
+    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window),
+                                           nullptr));
+    if (!tree)
+        return {};
+    const xcb_window_t* first = xcb_query_tree_children(tree.get());
+    return {first, first + xcb_query_tree_children_length(tree.get())};
+}
+
 int X11TestHost::childCount(xcb_window_t window)
 {
     auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window),
@@ -148,17 +158,18 @@ int X11TestHost::childCount(xcb_window_t window)
     return tree ? xcb_query_tree_children_length(tree.get()) : -1;
 }
 
-std::pair<int, int> X11TestHost::firstChildSize(xcb_window_t window)
+std::pair<int, int> X11TestHost::windowSize(xcb_window_t window)
 {
-    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window),
-                                           nullptr));
-    if (!tree || xcb_query_tree_children_length(tree.get()) == 0)
-        return {0, 0};
-    const xcb_window_t child = xcb_query_tree_children(tree.get())[0];
     auto geometry = reply(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, child), nullptr));
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     return geometry ? std::pair<int, int>{geometry->width, geometry->height}
                     : std::pair<int, int>{0, 0};
+}
+
+std::pair<int, int> X11TestHost::firstChildSize(xcb_window_t window)
+{
+    const auto all = children(window);
+    return all.empty() ? std::pair<int, int>{0, 0} : windowSize(all.front());
 }
 
 Picture X11TestHost::capture(xcb_window_t window)

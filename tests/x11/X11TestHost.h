@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct xkb_context;
@@ -45,9 +46,13 @@ public:
     xcb_window_t createWindow(int width, int height);
     void resizeWindow(xcb_window_t window, int width, int height);
     void destroyWindow(xcb_window_t window);
-    // Children of window on the server.
+    // Children of window on the server, bottom first.
+    std::vector<xcb_window_t> children(xcb_window_t window);
+    // -1 for a window that does not exist.
     int childCount(xcb_window_t window);
-    // Geometry of the first child of window, or 0 x 0.
+    // Width and height of window, or 0 x 0 when it does not exist.
+    std::pair<int, int> windowSize(xcb_window_t window);
+    // Size of the first child of window, or 0 x 0.
     std::pair<int, int> firstChildSize(xcb_window_t window);
     Picture capture(xcb_window_t window);
 

@@ -5,15 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace korvane::test
 {
@@ -50,19 +48,27 @@ bool XvfbServer::start(std::string& error)
     for (auto& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    // The server's chatter stays out of the test's output.
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int spawned = posix_spawnp(&m_pid, "Xvfb", &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t parent = ::getpid();
+    m_pid = ::fork();
+    if (m_pid == 0)
+    {
+        // Only async-signal-safe calls until exec. A test that crashes or is killed by a
+        // timeout takes its server with it (the signal comes when the forking thread ends).
+        if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent)
+            ::_exit(127);
+        ::close(pipeFds[0]);
+        // The server's chatter stays out of the test's output.
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        if (devNull >= 0)
+            ::dup2(devNull, 2);
+        ::execvp("Xvfb", argv.data());
+        ::_exit(127);
+    }
     ::close(pipeFds[1]);
-    if (spawned != 0)
+    if (m_pid < 0)
     {
         ::close(pipeFds[0]);
-        m_pid = -1;
-        error = "Xvfb cannot be started (is the xvfb package installed?)";
+        error = "cannot fork for Xvfb";
         return false;
     }
     // The server writes its display number once it is ready for clients.
@@ -83,7 +89,7 @@ bool XvfbServer::start(std::string& error)
     ::close(pipeFds[0]);
     if (number.empty())
     {
-        error = "Xvfb did not start";
+        error = "Xvfb did not start (is the xvfb package installed?)";
         return false;
     }
     m_display = ":" + number;
