@@ -36,13 +36,8 @@ bool NoteEventList::translate(const MidiRecord& record, int32_t sampleOffset, Ev
             e.noteOn.noteId = -1;
             return true;
         }
-        // A note-on at velocity 0 is a note-off.
-        e.type = Event::kNoteOffEvent;
-        e.noteOff.channel = channel;
-        e.noteOff.pitch = pitch;
-        e.noteOff.velocity = 0.0f;
-        e.noteOff.noteId = -1;
-        return true;
+        // A note-on at velocity 0 is a note-off (of velocity 0).
+        [[fallthrough]];
     case 0x80:
         e.type = Event::kNoteOffEvent;
         e.noteOff.channel = channel;

@@ -679,19 +679,21 @@ bool Vst2Wrapper::parameterInfo(int32_t index, ParameterInfo& info) const
 
 bool Vst2Wrapper::parameterName(int32_t index, char* text) const
 {
-    ParameterInfo info{};
-    if (!text || !parameterInfo(index, info))
-        return false;
-    copyText(text, kVstMaxParamStrLen, info.title);
-    return true;
+    return parameterInfoText(index, text, &ParameterInfo::title);
 }
 
 bool Vst2Wrapper::parameterLabel(int32_t index, char* text) const
 {
+    return parameterInfoText(index, text, &ParameterInfo::units);
+}
+
+bool Vst2Wrapper::parameterInfoText(int32_t index, char* text,
+                                    String128 ParameterInfo::*field) const
+{
     ParameterInfo info{};
     if (!text || !parameterInfo(index, info))
         return false;
-    copyText(text, kVstMaxParamStrLen, info.units);
+    copyText(text, kVstMaxParamStrLen, info.*field);
     return true;
 }
 

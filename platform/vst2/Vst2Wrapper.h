@@ -147,6 +147,9 @@ private:
     bool parameterInfo(int32_t index, Steinberg::Vst::ParameterInfo& info) const;
     bool parameterName(int32_t index, char* text) const;
     bool parameterLabel(int32_t index, char* text) const;
+    // A text of the parameter's info, cut to VST 2's short limit.
+    bool parameterInfoText(int32_t index, char* text,
+                           Steinberg::Vst::String128 Steinberg::Vst::ParameterInfo::*field) const;
     bool parameterDisplay(int32_t index, char* text) const;
     bool parameterProperties(int32_t index, VstParameterProperties* properties) const;
     bool stringToParameter(int32_t index, const char* text);
