@@ -37,9 +37,9 @@ inline double CDiodeLadderFilter::processSample(double x)
     if (m_uFilterType != kDiodeLpf4 && m_uFilterType != kBitrDiode)
         return x;
 
-    // Each stage's feedback depends on the one after it, so walk back from stage 4.
-    m_stage4.m_dFeedbackInput = 0.0;
-    const double s4 = m_stage4.feedbackOutput();
+    // Each stage's feedback depends on the one after it, so walk back from stage 4, the one
+    // fed by its input alone.
+    const double s4 = m_stage4.plainFeedbackOutput();
     m_stage3.m_dFeedbackInput = s4;
     const double s3 = m_stage3.feedbackOutput();
     m_stage2.m_dFeedbackInput = s3;
@@ -53,8 +53,8 @@ inline double CDiodeLadderFilter::processSample(double x)
     if (m_uNonlinear == 1)
         u = softSaturate(static_cast<float>(u * m_dSaturation));
 
-    const double y = m_stage4.processSample(
-        m_stage3.processSample(m_stage2.processSample(m_stage1.processSample(u))));
+    const double y =
+        m_stage4.drivenLowpass(m_stage3.lowpass(m_stage2.lowpass(m_stage1.lowpass(u))));
     if (m_uFilterType == kDiodeLpf4)
         return 4.0 * y;
     // 4y on a grid of 1/32, truncated towards zero; trunc instead of an int cast so a huge

@@ -60,4 +60,7 @@ void CMoogLadderFilter::derive()
     m_dMixStage2 = mix[2];
     m_dMixStage3 = mix[3];
     m_dMixStage4 = mix[4];
+    const bool onlyStage2 = mix == kMixByType[kMgLpf2 - kMgLpf2];
+    const bool onlyStage4 = mix == kMixByType[kMgLpf4 - kMgLpf2];
+    m_nOnlyStage = onlyStage2 ? 2 : onlyStage4 ? 4 : 0;
 }

@@ -20,6 +20,22 @@ public:
         return m_dFeedbackScale * (m_dState + m_dFeedbackInputGain * m_dFeedbackInput);
     }
 
+    // A ladder's stages are always low-passes: processSample without the type tests.
+    double lowpass(double x)
+    {
+        const double u = m_dInputGain * x + m_dFeedbackInput + m_dFeedbackMix * feedbackOutput();
+        return integrate(m_dDriveScale * u);
+    }
+
+    // For a stage fed by its input alone (input gain and drive 1, no feedback input or mix):
+    // the same numbers as lowpass and feedbackOutput with the idle terms left out. The state
+    // never holds -0 (it starts at +0 and a sum of opposites is +0), so adding the terms' +0
+    // changes nothing, and a -0 input only flips the sign of a zero v, which lp absorbs.
+    double plainLowpass(double x) { return integrate(x); }
+    // plainLowpass for a stage with a drive of its own.
+    double drivenLowpass(double x) { return integrate(m_dDriveScale * x); }
+    double plainFeedbackOutput() const { return m_dFeedbackScale * m_dState; }
+
     double m_dStageGain = 1.0;
     double m_dFeedbackScale = 0.0;
     double m_dInputGain = 1.0;
@@ -28,6 +44,16 @@ public:
     double m_dDriveScale = 1.0;
     double m_dFeedbackInput = 0.0;
     double m_dState = 0.0;
+
+private:
+    // The trapezoidal integrator: the low-pass output from the driven input.
+    double integrate(double driven)
+    {
+        const double v = (driven - m_dState) * m_dStageGain;
+        const double lp = v + m_dState;
+        m_dState = v + lp;
+        return lp;
+    }
 };
 
 inline double CVAOnePoleFilter::processSample(double x)
@@ -37,8 +63,6 @@ inline double CVAOnePoleFilter::processSample(double x)
         return x;
 
     const double u = m_dInputGain * x + m_dFeedbackInput + m_dFeedbackMix * feedbackOutput();
-    const double v = (m_dDriveScale * u - m_dState) * m_dStageGain;
-    const double lp = v + m_dState;
-    m_dState = v + lp;
+    const double lp = integrate(m_dDriveScale * u);
     return m_uFilterType == kSemLpf2 ? lp : u - lp;
 }

@@ -493,6 +493,7 @@ bool CQuorSynth::onControlChanged(int controlId)
     {
         const int k = controlId - Id::m_mThreshold;
         m_clipThresholds[k] = tableEntry(m_clipTable, *m_osc[k].dist);
+        updateVoicePlan(); // which oscillators clip
         break;
     }
     case Id::m_savePR:

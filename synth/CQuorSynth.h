@@ -163,10 +163,17 @@ public:
     bool m_lfoPerFrame[2] = {true, true};
     uint32_t m_lfoFramesOwed = 0;
     bool m_filterUsed[2] = {true, true};
-    bool m_levelModulated[kOscillatorCount] = {};
     bool m_oscModulated = true;       // any oscillator destination is modulated
     bool m_oscUpdatedPerFrame = true; // pitch or pulse width follow a source per frame
-    bool m_pitchModulated[kOscillatorCount] = {};
+    // Oscillators as bit sets (bit k for oscillator k+1), so the per-frame loops visit only
+    // the oscillators concerned: level, pitch or fold threshold modulated, clipped, and
+    // oscillators 2 and 3 as carriers or as FM receivers.
+    uint32_t m_levelModulated = 0;
+    uint32_t m_pitchModulated = 0;
+    uint32_t m_foldModulated = 0;
+    uint32_t m_clipped = 0;
+    uint32_t m_carriers = 0;
+    uint32_t m_fmReceivers = 0;
     // No pitch input of an oscillator without pitch modulation changed since their last
     // update: not since the block began, an event, a control change or a new FM ratio.
     bool m_oscPitchSettled = false;

@@ -7,6 +7,7 @@
 #include "synth/TableEntry.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace
 {
@@ -38,6 +39,18 @@ enum Routing : uint32_t
     kF1F2 = 3,
     kParallel = 4,
 };
+
+// Walks the oscillators of a set in order: for (uint32_t s = set; s != 0; s = nextOf(s)),
+// oscillator firstOf(s) each time (plain loops, so the per-frame code inlines).
+inline int firstOf(uint32_t set)
+{
+    return std::countr_zero(set);
+}
+
+inline uint32_t nextOf(uint32_t set)
+{
+    return set & (set - 1);
+}
 
 } // namespace
 
@@ -72,20 +85,30 @@ void CQuorSynth::updateVoicePlan()
     const uint32_t r = m_SeriesParralell;
     m_filterUsed[0] = r == kF1 || r == kF2F1 || r == kF1F2 || r == kParallel;
     m_filterUsed[1] = r == kF2 || r == kF2F1 || r == kF1F2 || r == kParallel;
-    m_oscModulated = false;
+    m_levelModulated = m_pitchModulated = m_foldModulated = m_clipped = 0;
+    m_carriers = m_fmReceivers = 0;
+    const uint32_t fmSources[kOscillatorCount] = {0, m_OSC2FMFLOW, m_OSC3FMFLOW};
     for (int k = 0; k < kOscillatorCount; ++k)
     {
         const auto& o = m_osc[k];
-        m_pitchModulated[k] = *o.pitchAmount > 0.0 && *o.pitchSource != kNone;
+        const uint32_t bit = 1u << k;
+        if (*o.pitchAmount > 0.0 && *o.pitchSource != kNone)
+            m_pitchModulated |= bit;
+        if (*o.levelSource != kNone)
+            m_levelModulated |= bit;
+        if (*o.foldSource != kNone)
+            m_foldModulated |= bit;
+        if (m_clipThresholds[k] < kUnclippedThreshold)
+            m_clipped |= bit;
+        if (k > 0) // oscillator 1 is always a carrier, rendered first
+            (fmSources[k] == 0 ? m_carriers : m_fmReceivers) |= bit;
         m_filterSends[0][k] = tableEntry(m_sendToFilter1, *o.filterMix);
         m_filterSends[1][k] = tableEntry(m_sendToFilter2, *o.filterMix);
-        m_levelModulated[k] = *o.levelSource != kNone;
-        m_oscModulated =
-            m_oscModulated || m_levelModulated[k] || *o.foldSource != kNone || m_pitchModulated[k];
     }
     m_oscUpdatedPerFrame =
         m_PWMmodsc != kNone || m_PITmodsc != kNone || m_PITModsc2 != kNone || m_PITModsc3 != kNone;
-    m_oscModulated = m_oscModulated || m_oscUpdatedPerFrame;
+    m_oscModulated =
+        (m_levelModulated | m_pitchModulated | m_foldModulated) != 0 || m_oscUpdatedPerFrame;
 }
 
 // The slots' models called directly, so their per-sample code inlines; the slot pointers
@@ -137,32 +160,42 @@ KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount
     m_modSources[kModWheel] = *m_pModWheel;
 
     // A destination's value is worked out only where it is used; the sources hold still.
-    double levelMod[kOscillatorCount] = {};
+    double levelMod[kOscillatorCount];
     if (m_oscModulated)
     {
-        for (int k = 0; k < kOscillatorCount; ++k)
+        for (uint32_t set = m_levelModulated; set != 0; set = nextOf(set))
         {
-            const auto& o = m_osc[k];
-            if (m_levelModulated[k])
-                levelMod[k] = *o.levelAmount * source(*o.levelSource);
-            if (m_pitchModulated[k])
-                o.osc->m_dPitchMod = *o.pitchAmount * source(*o.pitchSource);
+            const auto& o = m_osc[firstOf(set)];
+            levelMod[firstOf(set)] = *o.levelAmount * source(*o.levelSource);
+        }
+        for (uint32_t set = m_pitchModulated; set != 0; set = nextOf(set))
+        {
+            const auto& o = m_osc[firstOf(set)];
+            o.osc->m_dPitchMod = *o.pitchAmount * source(*o.pitchSource);
         }
         if (m_oscUpdatedPerFrame)
         {
             // Once the pitch inputs settled only the modulation moves them, if anything does.
-            for (int k = 0; k < kOscillatorCount; ++k)
-                if (!m_oscPitchSettled)
-                    m_osc[k].osc->update();
-                else if (m_pitchModulated[k])
-                    m_osc[k].osc->updatePitchModulation();
-                else
-                    m_osc[k].osc->updatePulseWidth();
-            m_oscPitchSettled = true;
+            if (!m_oscPitchSettled)
+            {
+                for (const auto& o : m_osc)
+                    o.osc->update();
+                m_oscPitchSettled = true;
+            }
+            else
+            {
+                for (int k = 0; k < kOscillatorCount; ++k)
+                    if (m_pitchModulated & (1u << k))
+                        m_osc[k].osc->updatePitchModulation();
+                    else
+                        m_osc[k].osc->updatePulseWidth();
+            }
         }
-        for (const auto& o : m_osc)
-            if (*o.foldSource != kNone)
-                o.osc->m_dFoldThreshold = *o.foldAmount * source(*o.foldSource);
+        for (uint32_t set = m_foldModulated; set != 0; set = nextOf(set))
+        {
+            const auto& o = m_osc[firstOf(set)];
+            o.osc->m_dFoldThreshold = *o.foldAmount * source(*o.foldSource);
+        }
     }
 
     // The filter envelope into both slots, then the amplifier envelope. A slot the routing
@@ -178,46 +211,45 @@ KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(double levels[kOscillatorCount
     const auto levelled = [&](int k, double v)
     {
         v *= levels[k];
-        return m_levelModulated[k] ? v * levelMod[k] : v;
+        return m_levelModulated & (1u << k) ? v * levelMod[k] : v;
     };
     m_oscOut[0] = levelled(0, m_pOsc1->render(nullptr));
-    const uint32_t fmSource[kOscillatorCount] = {0, m_OSC2FMFLOW, m_OSC3FMFLOW};
-    const float fmRatio[kOscillatorCount] = {1.0f, m_FM2RATIO, m_FM3RATIO};
-    for (int k = 1; k < kOscillatorCount; ++k)
+    for (uint32_t set = m_carriers; set != 0; set = nextOf(set))
     {
-        if (fmSource[k] != 0)
-            continue;
-        m_oscOut[k] = levelled(k, m_osc[k].osc->render(nullptr));
-        setFreqRatio(*m_osc[k].osc, 1.0);
-        m_osc[k].osc->m_dPhaseModInput = 0.0;
-    }
-    for (int k = 1; k < kOscillatorCount; ++k)
-    {
-        const uint32_t s = fmSource[k];
-        if (s == 0)
-            continue;
+        const int k = firstOf(set);
         CQBLimitedOscillator& osc = *m_osc[k].osc;
-        setFreqRatio(osc, fmRatio[k]);
-        if (s <= kOscillatorCount)
-        {
-            // A self-modulating oscillator renders an extra sample as its own modulator.
-            const int modulator = static_cast<int>(s) - 1;
-            const double m = modulator == k ? osc.render(nullptr) : m_oscOut[modulator];
-            osc.m_dPhaseModInput = m * levels[k];
-        }
         m_oscOut[k] = levelled(k, osc.render(nullptr));
+        setFreqRatio(osc, 1.0);
+        osc.m_dPhaseModInput = 0.0;
+    }
+    if (m_fmReceivers != 0)
+    {
+        const uint32_t fmSource[kOscillatorCount] = {0, m_OSC2FMFLOW, m_OSC3FMFLOW};
+        const float fmRatio[kOscillatorCount] = {1.0f, m_FM2RATIO, m_FM3RATIO};
+        for (uint32_t set = m_fmReceivers; set != 0; set = nextOf(set))
+        {
+            const int k = firstOf(set);
+            CQBLimitedOscillator& osc = *m_osc[k].osc;
+            setFreqRatio(osc, fmRatio[k]);
+            const uint32_t s = fmSource[k];
+            if (s <= kOscillatorCount)
+            {
+                // A self-modulating oscillator renders an extra sample as its own modulator.
+                const int modulator = static_cast<int>(s) - 1;
+                const double m = modulator == k ? osc.render(nullptr) : m_oscOut[modulator];
+                osc.m_dPhaseModInput = m * levels[k];
+            }
+            m_oscOut[k] = levelled(k, osc.render(nullptr));
+        }
     }
 
-    for (int k = 0; k < kOscillatorCount; ++k)
+    for (uint32_t set = m_clipped; set != 0; set = nextOf(set))
     {
-        const double threshold = m_clipThresholds[k];
-        if (threshold < kUnclippedThreshold)
-        {
-            const double limit = m_distoM != kNone
-                                     ? std::max(m_Dismamount * source(m_distoM), kMinClipThreshold)
-                                     : threshold;
-            m_oscOut[k] = clipNormalize(m_oscOut[k], limit) * levels[k];
-        }
+        const int k = firstOf(set);
+        const double limit = m_distoM != kNone
+                                 ? std::max(m_Dismamount * source(m_distoM), kMinClipThreshold)
+                                 : m_clipThresholds[k];
+        m_oscOut[k] = clipNormalize(m_oscOut[k], limit) * levels[k];
     }
 
     // Pulse width and filter modulation take effect from here on.

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -18,6 +22,42 @@ TEST(SynthMathTest, SemitonesToRatioIsExactAtZeroAndOctaves)
     EXPECT_DOUBLE_EQ(semitonesToRatio(12.0), 2.0);
     EXPECT_DOUBLE_EQ(semitonesToRatio(-12.0), 0.5);
     EXPECT_NEAR(semitonesToRatio(7.0), 1.4983070768766815, 1e-15); // equal-tempered fifth
+}
+
+// The pitch path may not change a single bit of what pow gave: compared over random
+// exponents of every scale it meets (semitone offsets from cents to far outside the synth's
+// range), near the boundaries of the 1/64 steps, and at the values pow must decide alone.
+TEST(SynthMathTest, PowerOfTwoIsBitForBitWhatPowReturns)
+{
+    std::mt19937_64 random(2026);
+    const auto expectSame = [](double y)
+    {
+        const double expected = std::pow(2.0, y);
+        const double got = powerOfTwo(y);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(got)) << y;
+        else
+            ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected))
+                << std::hexfloat << y;
+    };
+    for (const double range : {0.01, 1.0, 12.0, 100.0, 1000.0, 1100.0})
+    {
+        std::uniform_real_distribution<double> exponent(-range, range);
+        for (int i = 0; i < 400000; ++i)
+            expectSame(exponent(random));
+    }
+    std::uniform_real_distribution<double> tiny(-1e-12, 1e-12);
+    for (int step = -64 * 12; step <= 64 * 12; ++step)
+    {
+        const double y = step / 64.0;
+        for (const double near :
+             {y, std::nextafter(y, -1e9), std::nextafter(y, 1e9), y + 1.0 / 128, y + tiny(random)})
+            expectSame(near);
+    }
+    for (const double special :
+         {0.0, -0.0, 1e-300, -1e-300, 1000.0, -1000.0, 1023.5, -1074.0, -1080.0, 1024.0, 1e300,
+          -1e300, HUGE_VAL, -HUGE_VAL, std::numeric_limits<double>::quiet_NaN()})
+        expectSame(special);
 }
 
 TEST(SynthMathTest, NoteTableHitsReferencePitchesAndClampsOutOfRangeNotes)
