@@ -31,7 +31,7 @@ public:
     double m_dTapGain4 = 0.0;
 };
 
-inline double CDiodeLadderFilter::processSample(double x)
+KORVANE_FORCE_INLINE double CDiodeLadderFilter::processSample(double x)
 {
     // Until the synth picks one of the two diode types the filter is not in the signal path.
     if (m_uFilterType != kDiodeLpf4 && m_uFilterType != kBitrDiode)

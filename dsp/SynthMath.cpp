@@ -195,14 +195,14 @@ double powerOfTwo(double y)
     const double r = y - steps * (1.0 / 64.0);
     const auto k = static_cast<int64_t>(steps);
     const int j = static_cast<int>(k & 63);
-    const int64_t m = (k - j) / 64;
+    const int64_t m = k >> 6; // floor(k / 64)
 
     // 2^r - 1 by its series in t = r ln 2 (|t| < 0.0055, so the terms past t^6 are below
     // 2^-64), then 2^(j/64) (1 + p) kept as c + d, c the nearest double.
     constexpr double kLn2 = 0x1.62e42fefa39efp-1;
     const double t = r * kLn2;
     const double p =
-        t * (1.0 + t * (1.0 / 2 + t * (1.0 / 6 + t * (1.0 / 24 + t * (1.0 / 120 + t / 720)))));
+        t * (1.0 + t * (1.0 / 2 + t * (1.0 / 6 + t * (1.0 / 24 + t * (1.0 / 120 + t * (1.0 / 720))))));
     const DoubleDouble& base = kPowerOfTwoTable[j];
     const double a = base.hi * p;
     const double s = base.hi + a;
