@@ -202,7 +202,8 @@ double powerOfTwo(double y)
     constexpr double kLn2 = 0x1.62e42fefa39efp-1;
     const double t = r * kLn2;
     const double p =
-        t * (1.0 + t * (1.0 / 2 + t * (1.0 / 6 + t * (1.0 / 24 + t * (1.0 / 120 + t * (1.0 / 720))))));
+        t *
+        (1.0 + t * (1.0 / 2 + t * (1.0 / 6 + t * (1.0 / 24 + t * (1.0 / 120 + t * (1.0 / 720))))));
     const DoubleDouble& base = kPowerOfTwoTable[j];
     const double a = base.hi * p;
     const double s = base.hi + a;
