@@ -5,7 +5,8 @@
 // over every control with notes, bends, the mod wheel, tempo changes and control changes
 // between blocks and inside them, in block sizes that vary from 1 to 2048 frames, and random
 // patches in which FM2 and FM3 glide all the time or the pulse width is modulated while
-// pitch settings change, and LFOs that pitch modulation reads on and off.
+// pitch settings change, LFOs that pitch modulation reads on and off, and oscillators
+// clipped and filter models changed inside blocks.
 //
 // The references come from the engine as it is. After a change that is meant to alter the
 // sound, and only then, rewrite them and commit the new files:
@@ -40,6 +41,7 @@ constexpr int kRandomCaseCount = 20;
 constexpr int kGlidingCaseCount = 6;
 constexpr int kLfoRejoinCaseCount = 4;
 constexpr int kPulseModulatedCaseCount = 6;
+constexpr int kClipMovingCaseCount = 6;
 constexpr double kRandomSeconds = 1.2;
 constexpr int kSampleRates[] = {44100, 48000, 96000};
 constexpr uint32_t kBlockSizes[] = {1, 7, 64, 256, 333, 512, 1024, 2048};
@@ -302,9 +304,9 @@ void glidingPerformance(Script& s, Draw& draw, double seconds)
         const double value = draw.unit();
         s.at(t, Kind::Automation, p, value);
     }
-    const int moved[] = {Id::m_FM2RATIO,   Id::m_FM3RATIO, Id::m_OSC2FMFLOW, Id::m_OSC3FMFLOW,
-                         Id::m_PWMmamount, Id::m_PWMmodsc, Id::m_PWM1,       Id::m_PITmodsc,
-                         Id::m_Osc1Oct};
+    const int moved[] = {Id::m_FM2RATIO,   Id::m_FM3RATIO,   Id::m_OSC2FMFLOW,
+                         Id::m_OSC3FMFLOW, Id::m_PWMmamount, Id::m_PWMmodsc,
+                         Id::m_PWM1,       Id::m_PITmodsc,   Id::m_Osc1Oct};
     for (int k = 0; k < 4; ++k)
         for (int id : moved)
         {
@@ -345,8 +347,8 @@ void pulseModulatedPerformance(Script& s, Draw& draw, double seconds)
 {
     randomPerformance(s, draw, seconds);
     const double changesEnd = 0.6 * seconds;
-    const int moved[] = {Id::m_Osc1Oct,  Id::m_Osc1Oct,    Id::m_osc2sem,   Id::m_osc3sem,
-                         Id::m_cents2,   Id::m_cents3,     Id::m_FM2RATIO,  Id::m_FM3RATIO,
+    const int moved[] = {Id::m_Osc1Oct,    Id::m_Osc1Oct,    Id::m_osc2sem,   Id::m_osc3sem,
+                         Id::m_cents2,     Id::m_cents3,     Id::m_FM2RATIO,  Id::m_FM3RATIO,
                          Id::m_OSC2FMFLOW, Id::m_OSC3FMFLOW, Id::m_PITModsc2, Id::m_PITModsc3};
     for (int k = 0; k < 5; ++k)
         for (int id : moved)
@@ -360,6 +362,26 @@ void pulseModulatedPerformance(Script& s, Draw& draw, double seconds)
         const int source = draw.integer(1, 6); // never none
         s.at(t, Kind::Plain, position(Id::m_PWMmodsc), source);
     }
+}
+
+// Oscillators clipped and unclipped, FM routings, filter models, routings and the transistor
+// ladder's responses changed inside blocks while notes play: the voice's per-frame sets of
+// oscillators and the ladders' shortcuts must follow each change at its frame.
+void clipMovingPerformance(Script& s, Draw& draw, double seconds)
+{
+    randomPerformance(s, draw, seconds);
+    const double changesEnd = 0.8 * seconds;
+    const int moved[] = {Id::m_distoM,     Id::m_OSC2FMFLOW, Id::m_OSC3FMFLOW,
+                         Id::m_Moogtype,   Id::m_fFilterM1,  Id::m_SeriesParralell,
+                         Id::m_OSC1Lmodsc, Id::m_FOLD2MODSC, Id::m_PITModsc3};
+    for (int k = 0; k < 6; ++k)
+        for (int id : moved)
+            s.at(draw.real(0.0, changesEnd), Kind::Automation, position(id), draw.unit());
+    // Dist 0 leaves an oscillator unclipped: in and out of clipping, not only between amounts.
+    for (int id : {Id::m_mThreshold, Id::m_mThreshold2, Id::m_mThreshold3})
+        for (int k = 0; k < 12; ++k)
+            s.at(draw.real(0.0, changesEnd), Kind::Automation, position(id),
+                 k % 2 == 0 ? 0.0 : draw.unit());
 }
 
 std::vector<uint32_t> blockSchedule(Draw& draw)
@@ -378,6 +400,7 @@ enum class Patch
     Gliding,
     LfoRejoin,
     PulseModulated,
+    ClipMoving,
 };
 
 struct GoldenCase
@@ -418,6 +441,12 @@ std::vector<GoldenCase> goldenCases()
         char name[16];
         std::snprintf(name, sizeof name, "lforejoin%02d", i);
         cases.push_back({name, Patch::LfoRejoin, i});
+    }
+    for (int i = 0; i < kClipMovingCaseCount; ++i)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "clipmoving%02d", i);
+        cases.push_back({name, Patch::ClipMoving, i});
     }
     return cases;
 }
@@ -489,6 +518,7 @@ GoldenScript scriptFor(const GoldenCase& c)
     case Patch::Random:
     case Patch::Gliding:
     case Patch::PulseModulated:
+    case Patch::ClipMoving:
     {
         g.setup.sampleRate = kSampleRates[c.index % std::size(kSampleRates)];
         Script s(g.setup.sampleRate);
@@ -502,13 +532,17 @@ GoldenScript scriptFor(const GoldenCase& c)
             randomPerformance(s, draw, kRandomSeconds);
         else if (c.patch == Patch::Gliding)
             glidingPerformance(s, draw, kRandomSeconds);
-        else
+        else if (c.patch == Patch::PulseModulated)
             pulseModulatedPerformance(s, draw, kRandomSeconds);
+        else
+            clipMovingPerformance(s, draw, kRandomSeconds);
         g.setup.frames = s.frameAt(kRandomSeconds);
         g.events = s.events();
         const std::string kind = c.patch == Patch::Random    ? "random patch and performance "
                                  : c.patch == Patch::Gliding ? "random patch, FM2 and FM3 gliding, "
-                                                             : "random patch, pulse width modulated, ";
+                                 : c.patch == Patch::PulseModulated
+                                     ? "random patch, pulse width modulated, "
+                                     : "random patch, clipping and filters moving, ";
         g.description = kind + std::to_string(c.index);
         break;
     }
