@@ -62,6 +62,9 @@ TEST(XvfbServerTest, ServerDiesWithAKilledParent)
     if (display.empty() || display[0] == '!')
         GTEST_SKIP() << (display.empty() ? std::string("no reply") : display.substr(1));
 
+    // A server that exits while xcb writes its greeting closes the socket under the write: that
+    // must count as gone, not kill the test with SIGPIPE.
+    const auto oldPipeHandler = ::signal(SIGPIPE, SIG_IGN);
     const auto deadline = std::chrono::steady_clock::now() + kGoneWithin;
     bool alive = acceptsClients(display);
     while (alive && std::chrono::steady_clock::now() < deadline)
@@ -69,6 +72,7 @@ TEST(XvfbServerTest, ServerDiesWithAKilledParent)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         alive = acceptsClients(display);
     }
+    ::signal(SIGPIPE, oldPipeHandler);
     EXPECT_FALSE(alive) << "the server on " << display << " outlived its parent";
 }
 
