@@ -415,39 +415,47 @@ void PrintTo(const GoldenCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// The scripted families: each case is named by its family's prefix and index, and plays the
+// family's performance.
+struct Family
+{
+    const char* prefix;
+    Patch patch;
+    int count;
+    void (*perform)(Script&, Draw&, double);
+    const char* description;
+};
+
+const Family kFamilies[] = {
+    {"random", Patch::Random, kRandomCaseCount, &randomPerformance, "random patch and performance"},
+    {"gliding", Patch::Gliding, kGlidingCaseCount, &glidingPerformance,
+     "random patch, FM2 and FM3 gliding,"},
+    {"pulsemodulated", Patch::PulseModulated, kPulseModulatedCaseCount, &pulseModulatedPerformance,
+     "random patch, pulse width modulated,"},
+    {"lforejoin", Patch::LfoRejoin, kLfoRejoinCaseCount, &lfoRejoinPerformance,
+     "LFOs read and left unread by pitch modulation"},
+    {"clipmoving", Patch::ClipMoving, kClipMovingCaseCount, &clipMovingPerformance,
+     "random patch, clipping and filters moving,"},
+};
+
+// Null for the two fixed patches.
+const Family* familyOf(Patch patch)
+{
+    const auto* f = std::find_if(std::begin(kFamilies), std::end(kFamilies),
+                                 [&](const Family& each) { return each.patch == patch; });
+    return f != std::end(kFamilies) ? f : nullptr;
+}
+
 std::vector<GoldenCase> goldenCases()
 {
     std::vector<GoldenCase> cases = {{"default", Patch::Default, 0}, {"heavy", Patch::Heavy, 0}};
-    for (int i = 0; i < kRandomCaseCount; ++i)
-    {
-        char name[16];
-        std::snprintf(name, sizeof name, "random%02d", i);
-        cases.push_back({name, Patch::Random, i});
-    }
-    for (int i = 0; i < kGlidingCaseCount; ++i)
-    {
-        char name[16];
-        std::snprintf(name, sizeof name, "gliding%02d", i);
-        cases.push_back({name, Patch::Gliding, i});
-    }
-    for (int i = 0; i < kPulseModulatedCaseCount; ++i)
-    {
-        char name[24];
-        std::snprintf(name, sizeof name, "pulsemodulated%02d", i);
-        cases.push_back({name, Patch::PulseModulated, i});
-    }
-    for (int i = 0; i < kLfoRejoinCaseCount; ++i)
-    {
-        char name[16];
-        std::snprintf(name, sizeof name, "lforejoin%02d", i);
-        cases.push_back({name, Patch::LfoRejoin, i});
-    }
-    for (int i = 0; i < kClipMovingCaseCount; ++i)
-    {
-        char name[16];
-        std::snprintf(name, sizeof name, "clipmoving%02d", i);
-        cases.push_back({name, Patch::ClipMoving, i});
-    }
+    for (const Family& f : kFamilies)
+        for (int i = 0; i < f.count; ++i)
+        {
+            char index[12];
+            std::snprintf(index, sizeof index, "%02d", i);
+            cases.push_back({f.prefix + std::string(index), f.patch, i});
+        }
     return cases;
 }
 
@@ -461,6 +469,7 @@ struct GoldenScript
 GoldenScript scriptFor(const GoldenCase& c)
 {
     GoldenScript g;
+    const Family* family = familyOf(c.patch);
     Draw draw(kRandomSeed + static_cast<uint64_t>(c.patch) * 1000 + static_cast<uint64_t>(c.index));
     g.setup.blockSizes = blockSchedule(draw);
     switch (c.patch)
@@ -509,10 +518,9 @@ GoldenScript scriptFor(const GoldenCase& c)
             synth.setPlain(position(Id::m_dLFO1Amplitude), 0.9f);
             synth.setPlain(position(Id::m_dLFO2Amplitude), 0.9f);
         };
-        lfoRejoinPerformance(s, draw, kRandomSeconds);
+        family->perform(s, draw, kRandomSeconds);
         g.setup.frames = s.frameAt(kRandomSeconds);
         g.events = s.events();
-        g.description = "LFOs read and left unread by pitch modulation " + std::to_string(c.index);
         break;
     }
     case Patch::Random:
@@ -528,25 +536,14 @@ GoldenScript scriptFor(const GoldenCase& c)
         if (c.patch == Patch::PulseModulated)
             writes.push_back({position(Id::m_PITAmount1), WritePath::Plain, 0.0});
         g.setup.patch = [writes](CQuorSynth& synth) { apply(synth, writes); };
-        if (c.patch == Patch::Random)
-            randomPerformance(s, draw, kRandomSeconds);
-        else if (c.patch == Patch::Gliding)
-            glidingPerformance(s, draw, kRandomSeconds);
-        else if (c.patch == Patch::PulseModulated)
-            pulseModulatedPerformance(s, draw, kRandomSeconds);
-        else
-            clipMovingPerformance(s, draw, kRandomSeconds);
+        family->perform(s, draw, kRandomSeconds);
         g.setup.frames = s.frameAt(kRandomSeconds);
         g.events = s.events();
-        const std::string kind = c.patch == Patch::Random    ? "random patch and performance "
-                                 : c.patch == Patch::Gliding ? "random patch, FM2 and FM3 gliding, "
-                                 : c.patch == Patch::PulseModulated
-                                     ? "random patch, pulse width modulated, "
-                                     : "random patch, clipping and filters moving, ";
-        g.description = kind + std::to_string(c.index);
         break;
     }
     }
+    if (family)
+        g.description = std::string(family->description) + " " + std::to_string(c.index);
     g.description += " at " + std::to_string(g.setup.sampleRate) + " Hz";
     return g;
 }
