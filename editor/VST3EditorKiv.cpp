@@ -16,6 +16,8 @@ using namespace VSTGUI;
 namespace
 {
 constexpr int kFollowHostKnobMode = 3;
+// A list position without a descriptor: no control id matches it.
+constexpr uint32_t kNoControlId = 0xFFFFFFFFu;
 
 bool isKnobMode(int mode)
 {
@@ -25,7 +27,8 @@ bool isKnobMode(int mode)
 
 VST3EditorKiv::VST3EditorKiv(Deva2DEV3::Processor* processor, std::string templateName,
                              std::string xmlFile)
-    : VST3Editor(processor, std::move(templateName), std::move(xmlFile)), m_delegate(*processor)
+    : VST3Editor(processor, std::move(templateName), std::move(xmlFile)), m_processor(processor),
+      m_delegate(*processor)
 {
     setDelegate(&m_delegate);
     setIdleRate(kIdleRate_ms);
@@ -41,12 +44,15 @@ VST3EditorKiv::~VST3EditorKiv()
 void VST3EditorKiv::setPlugIn(CPlugIn* plugIn)
 {
     m_plugIn = plugIn;
-    m_editorControls.removeAll();
+    m_controlIds.clear();
     if (!plugIn)
         return;
-    for (uint32_t position = 0; position < plugIn->m_controls.count(); ++position)
-        if (const CControlSpec* spec = plugIn->m_controls.getAt(position))
-            m_editorControls.append(*spec);
+    m_controlIds.reserve(plugIn->m_controlCount);
+    for (uint32_t position = 0; position < plugIn->m_controlCount; ++position)
+    {
+        const CControlSpec* spec = plugIn->controlAt(position);
+        m_controlIds.push_back(spec ? spec->id : kNoControlId);
+    }
 }
 
 int32_t VST3EditorKiv::getKnobMode() const
@@ -67,6 +73,22 @@ bool VST3EditorKiv::beforeSizeChange(const CRect&, const CRect&)
     return true;
 }
 
+bool VST3EditorKiv::open(void* parent, Steinberg::FIDString platformType)
+{
+    if (!VST3Editor::open(parent, platformType))
+        return false;
+    if (m_processor)
+        m_processor->deliverOwedNotices();
+    return true;
+}
+
+void VST3EditorKiv::close()
+{
+    if (m_processor)
+        m_processor->deliverOwedNotices();
+    VST3Editor::close();
+}
+
 void VST3EditorKiv::attachPad(PadController* pad)
 {
     if (pad && std::find(m_pads.begin(), m_pads.end(), pad) == m_pads.end())
@@ -85,6 +107,8 @@ void VST3EditorKiv::onTick()
     if (getController())
     {
         getController()->receiveText("VSTGUITimerPing");
+        if (m_processor)
+            m_processor->deliverOwedNotices();
         if (getFrame())
             getFrame()->invalid();
     }
@@ -138,10 +162,10 @@ void VST3EditorKiv::sendControlChangeToPlugIn(int controlId, bool loadingState, 
     {
         for (const ControlUpdate* node = list; node; node = node->next)
         {
-            for (uint32_t p = 0; p < m_editorControls.count(); ++p)
+            for (uint32_t p = 0; p < m_controlIds.size(); ++p)
             {
-                const CControlSpec* spec = m_editorControls.getAt(p);
-                if (!spec || static_cast<int>(spec->id) != node->controlId)
+                if (m_controlIds[p] == kNoControlId ||
+                    static_cast<int>(m_controlIds[p]) != node->controlId)
                     continue;
                 const Steinberg::Vst::ParamValue normalized =
                     controller->plainParamToNormalized(p, node->value);

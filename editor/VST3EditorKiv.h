@@ -1,7 +1,6 @@
 #pragma once
 
 #include "editor/CProcessorEditorDelegate.h"
-#include "frame/CControlSpecList.h"
 #include "platform/vstgui/VST3Editor.h"
 
 #include <string>
@@ -18,7 +17,9 @@ class Processor;
 // The framework's editor: the toolkit's VST3Editor on the processor, with the plug-in's knob
 // mode, a 50 ms timer that pings the plug-in and redraws the whole frame (the meters move with
 // it), and the update relay: each control move is offered to the plug-in, and the controls it
-// names in return are pushed to the host. UI thread throughout.
+// names in return are pushed to the host. The processor's owed notices reach the host from the
+// timer and when the view opens or closes (a host may not turn its event loop while the view is
+// open). UI thread throughout.
 class VST3EditorKiv : public VSTGUI::VST3Editor
 {
 public:
@@ -28,7 +29,8 @@ public:
     VST3EditorKiv(Deva2DEV3::Processor* processor, std::string templateName, std::string xmlFile);
     ~VST3EditorKiv() override;
 
-    // Keeps a copy of the plug-in's descriptors to find list positions by control id.
+    // Keeps the plug-in's control ids by list position, to find positions by id. Only the ids:
+    // the audio thread writes the descriptors' other fields while the host opens an editor.
     void setPlugIn(CPlugIn* plugIn);
     CPlugIn* getPlugIn() const { return m_plugIn; }
 
@@ -52,12 +54,15 @@ public:
 protected:
     // Any size the frame asks for is accepted without asking the host.
     bool beforeSizeChange(const VSTGUI::CRect& newSize, const VSTGUI::CRect& oldSize) override;
+    bool open(void* parent, Steinberg::FIDString platformType) override;
+    void close() override;
     void onTick() override;
     void onIdle(bool viewRecreated) override;
 
 private:
+    Deva2DEV3::Processor* m_processor;
     CProcessorEditorDelegate m_delegate;
-    CControlSpecList m_editorControls;
+    std::vector<uint32_t> m_controlIds; // by list position
     CPlugIn* m_plugIn = nullptr;
     std::vector<PadController*> m_pads;
 };

@@ -73,8 +73,6 @@ public:
     // IComponent
     tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
     tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE;
-    // Delivers an owed restart first, so a host that caches values has them right by the time
-    // it compares them with what it saved.
     tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
 
     // The factory createView asks (UI thread, before a host asks for a view); null for none.
@@ -86,9 +84,12 @@ public:
     // Every normalized value a host passes is limited to [0, 1]; NaN is refused (kResultFalse,
     // nothing changes) and no value handed back is outside [0, 1].
     tresult PLUGIN_API setComponentState(IBStream* state) SMTG_OVERRIDE;
-    // Selecting a program applies it at once; the host hears of the new values once this call
-    // has returned (see deliverOwedRestart), never from inside it.
+    // Selecting a program applies it at once; the host hears of the new values by the next
+    // block's output changes and by a restart from deliverOwedNotices, never from inside a call.
     tresult PLUGIN_API setParamNormalized(ParamID tag, ParamValue value) SMTG_OVERRIDE;
+    // On the UI thread, the values the plug-in changed itself (a preset the audio thread
+    // loaded) are the controller's before any value or text is handed back.
+    ParamValue PLUGIN_API getParamNormalized(ParamID tag) SMTG_OVERRIDE;
     tresult PLUGIN_API getParamStringByValue(ParamID tag, ParamValue valueNormalized,
                                              String128 string) SMTG_OVERRIDE;
     tresult PLUGIN_API getParamValueByString(ParamID tag, TChar* string,
@@ -125,6 +126,14 @@ public:
 
     // Text messages from the editor: its timer and view re-creation.
     tresult receiveText(const char8* text) SMTG_OVERRIDE;
+
+    // UI thread, from a context of the plug-in's own (the editor's timer): brings the controller
+    // up to the values the plug-in changed itself and tells the host of them with one restart.
+    // Hosts handle a restart by reading every value back, some under a lock they also hold
+    // around their own calls into us: so it is never delivered from inside a host call, nor
+    // while an earlier delivery is still in the host.
+    void deliverOwedNotices();
+    bool restartOwed() const { return m_restartOwed.load(std::memory_order_acquire); }
 
     OBJ_METHODS(Processor, SingleComponentEffect)
     DEFINE_INTERFACES
@@ -167,9 +176,9 @@ private:
     void sendTransport(HostInfo& info);
     void changeProgram(ParamValue value);
     void applyControlUpdates();
-    // UI thread, at the start of the host's text and conversion calls and of getState: tells
-    // the host of values we changed during an earlier call of its own, or on the audio thread.
-    void deliverOwedRestart();
+    // UI thread: the controller takes the values the audio thread's plug-in wrote itself.
+    // Calls nobody outside.
+    void catchUpController();
     void notifyParameterChanged(ParamID id, ParamValue value);
     void noteHostEdit(ParamID tag, ParamValue value);
     int32 positionOfControlId(int controlId) const;
@@ -182,6 +191,13 @@ private:
     // Set when values changed inside a host call that must not be re-entered, or by a preset
     // the audio thread loaded; cleared when the restart is delivered.
     std::atomic<bool> m_restartOwed{false};
+    // Audio thread: the plug-in rewrote controls the controller does not hold yet.
+    std::atomic<bool> m_controllerBehind{false};
+    // UI thread: controls changed that the host did not set itself (a program's values); the
+    // next block reports them as output changes.
+    std::atomic<bool> m_reportOwed{false};
+    // UI thread: a restart is under way in the host.
+    bool m_delivering = false;
     // The thread that initialized us: the host's UI thread.
     std::thread::id m_uiThread;
     // Zero buffers handed to a synth as its input; sized in setupProcessing.

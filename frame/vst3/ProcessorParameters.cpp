@@ -175,21 +175,53 @@ void Processor::notifyParameterChanged(ParamID id, ParamValue value)
     m_plugIn->onEditorMessage(&msg);
 }
 
-void Processor::deliverOwedRestart()
+void Processor::catchUpController()
 {
-    // Another thread may ask for texts (some hosts do from their audio thread); the restart
-    // waits for the UI thread.
-    if (std::this_thread::get_id() != m_uiThread || !m_restartOwed.exchange(false))
+    // Other threads may ask for values and texts too (some hosts do from their audio thread):
+    // the controller is the UI thread's.
+    if (!m_plugIn || std::this_thread::get_id() != m_uiThread ||
+        !m_controllerBehind.exchange(false, std::memory_order_acq_rel))
         return;
-    if (componentHandler)
-        componentHandler->restartComponent(kParamValuesChanged);
+    for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
+    {
+        const CControlSpec* d = m_plugIn->controlAt(i);
+        Parameter* p = getParameterObject(i);
+        if (!d || !p || d->dataType == dataNone)
+            continue;
+        // A value the host set keeps its own normalized form (a list entry chosen anywhere in
+        // its step) unless the plug-in really holds another.
+        const double plain = m_plugIn->hostPlain(i);
+        const double tolerance = 1e-6 * std::max(1.0f, std::abs(d->maxValue - d->minValue));
+        if (std::abs(p->toPlain(p->getNormalized()) - plain) <= tolerance)
+            continue;
+        const ParamValue h = limitToUnit(p->toNormalized(plain));
+        EditController::setParamNormalized(i, h);
+        notifyParameterChanged(i, h);
+    }
+}
+
+void Processor::deliverOwedNotices()
+{
+    if (std::this_thread::get_id() != m_uiThread || m_delivering)
+        return;
+    catchUpController();
+    if (!m_restartOwed.exchange(false, std::memory_order_acq_rel) || !componentHandler)
+        return;
+    m_delivering = true;
+    componentHandler->restartComponent(kParamValuesChanged);
+    m_delivering = false;
+}
+
+ParamValue PLUGIN_API Processor::getParamNormalized(ParamID tag)
+{
+    catchUpController();
+    return EditController::getParamNormalized(tag);
 }
 
 tresult PLUGIN_API Processor::setParamNormalized(ParamID tag, ParamValue value)
 try
 {
-    // No delivery of an owed restart here: a host may hold, during any of its parameter writes,
-    // the lock its restart handling takes.
+    catchUpController();
     if (std::isnan(value))
         return kResultFalse;
     value = limitToUnit(value);
@@ -233,7 +265,7 @@ tresult PLUGIN_API Processor::getParamStringByValue(ParamID tag, ParamValue valu
                                                     String128 string)
 try
 {
-    deliverOwedRestart();
+    catchUpController();
     if (std::isnan(valueNormalized))
         return string ? kResultFalse : kInvalidArgument;
     return SingleComponentEffect::getParamStringByValue(tag, limitToUnit(valueNormalized), string);
@@ -247,7 +279,7 @@ tresult PLUGIN_API Processor::getParamValueByString(ParamID tag, TChar* string,
                                                     ParamValue& valueNormalized)
 try
 {
-    deliverOwedRestart();
+    catchUpController();
     ParamValue parsed = 0.0;
     const tresult result = SingleComponentEffect::getParamValueByString(tag, string, parsed);
     if (result != kResultOk)
@@ -264,7 +296,7 @@ catch (...)
 
 ParamValue PLUGIN_API Processor::normalizedParamToPlain(ParamID tag, ParamValue valueNormalized)
 {
-    deliverOwedRestart();
+    catchUpController();
     Parameter* p = getParameterObject(tag);
     if (std::isnan(valueNormalized))
         valueNormalized = p ? p->getNormalized() : 0.0;
@@ -274,7 +306,7 @@ ParamValue PLUGIN_API Processor::normalizedParamToPlain(ParamID tag, ParamValue 
 
 ParamValue PLUGIN_API Processor::plainParamToNormalized(ParamID tag, ParamValue plainValue)
 {
-    deliverOwedRestart();
+    catchUpController();
     Parameter* p = getParameterObject(tag);
     const ParamValue current = p ? p->getNormalized() : 0.0;
     if (std::isnan(plainValue))
@@ -318,9 +350,10 @@ void Processor::changeProgram(ParamValue value)
     // The program reaches the audio thread's next block; with nothing rendering it applies now.
     if (!m_plugIn->m_processingActive)
         m_plugIn->applyPostedControls();
-    // Calling the host from inside its own setParamNormalized can deadlock it: it is told
-    // at its next text or conversion call instead.
-    m_restartOwed = true;
+    // Calling the host from inside its own setParamNormalized can deadlock it: the next block
+    // reports the values, and the restart waits for a context of our own.
+    m_reportOwed.store(true, std::memory_order_release);
+    m_restartOwed.store(true, std::memory_order_release);
 }
 
 int32 Processor::positionOfControlId(int controlId) const
@@ -338,8 +371,8 @@ void Processor::applyControlUpdates()
 {
     // Runs inside the host's setParamNormalized or setComponentState, where the host must not
     // be called back (no performEdit, which also needs a gesture): the plug-in gets each value
-    // through the handoff, the controller stores it, and the host hears of it by the owed
-    // restart.
+    // through the handoff, the controller stores it, and the host hears of it from the next
+    // block's output changes and the owed restart.
     bool changed = false;
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
     {
@@ -371,7 +404,8 @@ void Processor::applyControlUpdates()
         return;
     if (!m_plugIn->m_processingActive)
         m_plugIn->applyPostedControls();
-    m_restartOwed = true;
+    m_reportOwed.store(true, std::memory_order_release);
+    m_restartOwed.store(true, std::memory_order_release);
 }
 
 tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16,

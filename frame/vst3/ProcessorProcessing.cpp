@@ -139,14 +139,22 @@ void Processor::sendTransport(HostInfo& info)
 
 void Processor::reportRewrittenControls(IParameterChanges* out)
 {
-    // The plug-in changed its controls itself (a preset load): the host hears of each value
-    // from this block, as of any change a processor makes, and shows it.
-    if (!m_plugIn->m_controlsRewritten)
+    // The plug-in changed its controls itself (a preset load), or the UI thread changed some
+    // the host did not set (a program): the host hears of each value from this block, as of
+    // any change a processor makes, and shows it.
+    const bool rewritten = m_plugIn->m_controlsRewritten;
+    const bool owed = m_reportOwed.load(std::memory_order_acquire) &&
+                      m_reportOwed.exchange(false, std::memory_order_acq_rel);
+    if (!rewritten && !owed)
         return;
-    m_plugIn->republishRewrittenControls();
-    // Some hosts keep their own copy of every value and let output changes pass it by: the
-    // restart at their next UI-thread call makes them read the values again.
-    m_restartOwed.store(true, std::memory_order_relaxed);
+    if (rewritten)
+    {
+        m_plugIn->republishRewrittenControls();
+        // The controller takes the values on the UI thread. Some hosts keep their own copy of
+        // every value and let output changes pass it by: the restart makes them read again.
+        m_controllerBehind.store(true, std::memory_order_release);
+        m_restartOwed.store(true, std::memory_order_release);
+    }
     if (!out)
         return;
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)

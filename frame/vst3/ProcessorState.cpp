@@ -112,7 +112,6 @@ try
 {
     if (!m_plugIn || !state)
         return kResultFalse;
-    deliverOwedRestart();
     IBStreamer s(state, kLittleEndian);
     if (!s.writeInt64(1))
         return kResultFalse;

@@ -1,4 +1,6 @@
 #include "GuardedText.h"
+#include "LockingHost.h"
+#include "PrivateBank.h"
 #include "ProcessorHost.h"
 
 #include "support/PeriodMeasure.h"
@@ -24,6 +26,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using korvane::test::boundControl;
 using korvane::test::GuardedText;
+using korvane::test::LockingHost;
 using korvane::test::ProcessorHost;
 using korvane::test::toAscii;
 
@@ -240,155 +243,131 @@ TEST(ProcessorControllerTest, DefaultsSentBackByAHostKeepNotesInTune)
 
 // ---- Program change and the host's own calls ---------------------------------------------
 
-// A host that holds, during its own calls into the plug-in, the lock its restart handling
-// takes: any call back into it from inside such a call is recorded (a real one freezes). On a
-// restart it re-reads every value and its text, as a host that caches them does.
-class LockingHost final : public IComponentHandler
+// The value a block reported for a parameter as an output change; NaN when it reported none.
+double reported(const korvane::test::HostParameterChanges& changes, ParamID id)
 {
-public:
-    explicit LockingHost(Deva2DEV3::Processor* p) : m_processor(p)
-    {
-        m_processor->setComponentHandler(this);
-    }
-    ~LockingHost() { m_processor->setComponentHandler(nullptr); }
-    LockingHost(const LockingHost&) = delete;
-    LockingHost& operator=(const LockingHost&) = delete;
-
-    template <typename Call>
-    tresult locked(Call call)
-    {
-        m_locked = true;
-        const tresult result = call();
-        m_locked = false;
-        return result;
-    }
-    tresult set(ParamID id, ParamValue value)
-    {
-        return locked([&] { return m_processor->setParamNormalized(id, value); });
-    }
-
-    tresult PLUGIN_API beginEdit(ParamID) override { return called("beginEdit"); }
-    tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return called("performEdit"); }
-    tresult PLUGIN_API endEdit(ParamID) override { return called("endEdit"); }
-    tresult PLUGIN_API restartComponent(int32 flags) override
-    {
-        called("restartComponent");
-        restarts.push_back(flags);
-        if (flags & kParamValuesChanged)
+    for (const auto& q : changes.queues)
+        if (q->getParameterId() == id && q->getPointCount() > 0)
         {
-            String128 text;
-            for (const ParameterInfo& info : publishedParameters(*m_processor))
-            {
-                cache[info.id] = m_processor->getParamNormalized(info.id);
-                m_processor->getParamStringByValue(info.id, cache[info.id], text);
-            }
+            int32 offset = 0;
+            ParamValue v = kNaN;
+            q->getPoint(q->getPointCount() - 1, offset, v);
+            return v;
         }
-        return kResultOk;
-    }
+    return kNaN;
+}
 
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, IComponentHandler)
-        QUERY_INTERFACE(iid, obj, IComponentHandler::iid, IComponentHandler)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    std::vector<std::string> reentries;
-    std::vector<int32> restarts;
-    std::map<ParamID, ParamValue> cache;
-
-private:
-    tresult called(const char* what)
-    {
-        if (m_locked)
-            reentries.emplace_back(what);
-        return kResultOk;
-    }
-
-    Deva2DEV3::Processor* m_processor;
-    bool m_locked = false;
-};
-
-TEST(ProcessorControllerTest, ProgramChangeTellsTheHostOnlyAfterItsCallReturned)
+TEST(ProcessorControllerTest, ProgramChangeTellsTheHostOnlyFromAContextOfItsOwn)
 {
     ProcessorHost host;
     LockingHost fake(host.processor);
-    IEditController& c = *host.processor;
     ASSERT_EQ(fake.set(25, 0.9), kResultOk);
 
     ASSERT_EQ(fake.set(kPresets, 0.0), kResultOk);
+    EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(25), 0.5) << "the values are right at once";
+    // The host's own calls, however many, never bring a call back.
+    fake.show(25);
+    fake.show(0);
+    (void)host.state();
     EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
-    EXPECT_DOUBLE_EQ(c.getParamNormalized(25), 0.5) << "the values are right at once";
     EXPECT_TRUE(fake.restarts.empty());
 
-    // The host's next text request, on its UI thread, brings the restart with it, once.
-    shown(c, 25, 0.5);
+    // The next block tells the host of the program's values, as of any processor change.
+    host.process(16);
+    EXPECT_DOUBLE_EQ(reported(host.outputChanges, 25), 0.5);
+
+    // The editor's timer: one restart, the host reads the values under its lock.
+    host.processor->deliverOwedNotices();
+    EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
     ASSERT_EQ(fake.restarts, std::vector<int32>{kParamValuesChanged});
     EXPECT_DOUBLE_EQ(fake.cache[25], 0.5);
-    shown(c, 25, 0.5);
-    c.normalizedParamToPlain(25, 0.5);
+    host.processor->deliverOwedNotices();
     EXPECT_EQ(fake.restarts.size(), 1u);
 
     EXPECT_EQ(fake.set(kPresets, kNaN), kResultFalse);
-    shown(c, 25, 0.5);
+    host.processor->deliverOwedNotices();
     EXPECT_EQ(fake.restarts.size(), 1u) << "a refused program value changes nothing";
 }
 
-TEST(ProcessorControllerTest, OwedRestartWaitsForTheUiThread)
+TEST(ProcessorControllerTest, OwedNoticesWaitForTheUiThreadAndForTheRestartUnderWay)
 {
     ProcessorHost host;
     LockingHost fake(host.processor);
-    IEditController& c = *host.processor;
     ASSERT_EQ(fake.set(kPresets, 0.0), kResultOk);
 
-    std::thread other(
-        [&]
-        {
-            shown(c, 25, 0.5);
-            c.plainParamToNormalized(25, 100.0);
-        });
+    std::thread other([&] { host.processor->deliverOwedNotices(); });
     other.join();
-    EXPECT_TRUE(fake.restarts.empty());
+    EXPECT_TRUE(fake.restarts.empty()) << "another thread";
 
-    c.plainParamToNormalized(25, 100.0);
+    // A host that turns its event loop while it handles the restart runs our timer there, with
+    // a new notice owed by then.
+    fake.whileRestarting = [&]
+    {
+        fake.set(kPresets, 0.0);
+        host.processor->deliverOwedNotices();
+    };
+    host.processor->deliverOwedNotices();
+    fake.whileRestarting = nullptr;
     EXPECT_EQ(fake.restarts.size(), 1u);
+    EXPECT_TRUE(host.processor->restartOwed());
+    host.processor->deliverOwedNotices();
+    EXPECT_EQ(fake.restarts.size(), 2u);
+    EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
 }
 
-TEST(ProcessorControllerTest, APresetTheAudioThreadLoadsBringsARestartAtTheNextSave)
+TEST(ProcessorControllerTest, APresetTheAudioThreadLoadsReachesTheControllerAndTheHost)
 {
     // A host that keeps its own copy of every value and lets output changes pass it by would
-    // save one thing and show another: its next save on the UI thread makes it read them again.
+    // save one thing and show another.
     ProcessorHost host;
-    LockingHost fake(host.processor);
     auto& synth = *static_cast<CQuorSynth*>(host.processor->plugIn());
+    korvane::test::PrivateBank bank(synth);
+    LockingHost fake(host.processor);
     const ParamID cutoff = findQuorControlById(QuorControlId::m_dFcControl)->position;
+    const ParamID waveform = findQuorControlById(QuorControlId::m_uOscWaveform)->position;
     ASSERT_EQ(fake.set(cutoff, 0.9), kResultOk);
-    const double setByHost = host.processor->normalizedParamToPlain(cutoff, 0.9);
+    // Anywhere in a list entry's step, as a host that draws values at random sets it.
+    const double entryTwo = 2.4 / 10.0;
+    ASSERT_EQ(fake.set(waveform, entryTwo), kResultOk);
     host.process(16);
-    (void)host.state();
+    const double setByHost = host.processor->normalizedParamToPlain(cutoff, 0.9);
+    host.processor->deliverOwedNotices();
     EXPECT_TRUE(fake.restarts.empty()) << "nothing was loaded";
 
+    // The record holds another cutoff and the same waveform.
+    CQuorSynth recorded;
+    recorded.setPlain(cutoff, 40.0f);
+    recorded.setPlain(waveform, 2.0f);
+    const int record = static_cast<int>(
+        synth.hostPlain(findQuorControlById(QuorControlId::m_PresetNumber)->position));
+    {
+        const auto lock = synth.m_bankWorker.lockBank();
+        synth.m_presetBank.storeControls(record, recorded, "cut 40");
+        ASSERT_TRUE(synth.m_presetBank.writeFile());
+    }
     host.changes.add(findQuorControlById(QuorControlId::m_bank)->position, {{0, 1.0}});
     host.process(16);
     synth.m_bankWorker.flush();
     host.process(16);
-    ASSERT_NE(synth.hostPlain(cutoff), setByHost) << "the record's cutoff";
+    ASSERT_NE(synth.hostPlain(cutoff), setByHost);
     EXPECT_TRUE(fake.restarts.empty()) << "never from the audio thread";
-
-    // The host hands the reported value to its controller (no conversion call, which would
-    // bring the restart too), then saves.
     const Parameter* p = host.processor->getParameterObject(cutoff);
     ASSERT_NE(p, nullptr);
-    host.processor->setParamNormalized(cutoff, p->toNormalized(synth.hostPlain(cutoff)));
-    EXPECT_TRUE(fake.restarts.empty());
+    const double loaded = p->toNormalized(synth.hostPlain(cutoff));
+    EXPECT_DOUBLE_EQ(reported(host.outputChanges, cutoff), loaded);
+
+    // Before the host hears anything, the controller already holds what a save would store; a
+    // value the record did not change keeps the host's own form.
+    EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(cutoff), loaded);
+    EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(waveform), entryTwo);
     (void)host.state();
+    EXPECT_TRUE(fake.restarts.empty()) << "a save is a host call";
+
+    host.processor->deliverOwedNotices();
     ASSERT_EQ(fake.restarts, std::vector<int32>{kParamValuesChanged});
-    EXPECT_EQ(fake.cache[cutoff], host.processor->getParamNormalized(cutoff));
-    (void)host.state();
-    EXPECT_EQ(fake.restarts.size(), 1u);
+    EXPECT_DOUBLE_EQ(fake.cache[cutoff], loaded);
+    EXPECT_DOUBLE_EQ(fake.cache[waveform], entryTwo);
+    EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
 }
 
 // Moving "Leader" drags "Follower" to half its value: the plug-in asks for that through the
@@ -451,8 +430,9 @@ TEST(ProcessorControllerTest, DependentControlsFollowAProgramWithoutCallingTheHo
     EXPECT_DOUBLE_EQ(plugIn.leader, 8.0);
     EXPECT_DOUBLE_EQ(plugIn.follower, 4.0);
 
-    shown(*host.processor, 1, 0.5);
+    host.processor->deliverOwedNotices();
     EXPECT_EQ(fake.restarts, std::vector<int32>{kParamValuesChanged});
+    EXPECT_NEAR(fake.cache[0], 0.8, 1e-6);
     EXPECT_DOUBLE_EQ(fake.cache[1], 0.4);
 }
 
@@ -473,8 +453,9 @@ TEST(ProcessorControllerTest, DependentControlsFollowARestoredControllerState)
     host.process(16);
     EXPECT_DOUBLE_EQ(plugIn.follower, 3.0);
 
-    shown(*host.processor, 1, 0.5);
+    host.processor->deliverOwedNotices();
     EXPECT_EQ(fake.restarts, std::vector<int32>{kParamValuesChanged});
+    EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
 }
 
 } // namespace
