@@ -851,6 +851,14 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
             break;
         m_nameRequestShown = m_nameRequest.load(std::memory_order_acquire);
         m_failedSavesShown = m_bankWorker.failedSaves();
+        {
+            // A host may open the editor before it activates us (a reopened project), and
+            // other instances may have saved since: the names come from the file as it is now.
+            const auto bank = m_bankWorker.lockBank();
+            if (m_presetBank.m_bankFileUsable)
+                m_presetBank.readFile();
+            m_bankWorker.publishUsable();
+        }
         showRecordName(hostRecordIndex());
         m_pPresetNameField->setFontColour(0, 255, 0, 255);
         bool usable = false;

@@ -98,4 +98,30 @@ TEST_F(CPresetNameFieldTest, ARecreatedEditorsFieldReplacesTheOldOne)
     second->forget();
 }
 
+TEST_F(CPresetNameFieldTest, AnOpeningEditorShowsTheNameTheFileHoldsNow)
+{
+    // A host that opens the editor before it activates the synth (a reopened project), and one
+    // whose other instance saved after this one read the bank.
+    for (const bool preparedFirst : {false, true})
+    {
+        SCOPED_TRACE(preparedFirst ? "saved after preparation" : "never prepared");
+        fresh();
+        if (preparedFirst)
+            prepare();
+        CPresetBank elsewhere;
+        elsewhere.m_bankFilePath = bankPath();
+        elsewhere.readFile();
+        elsewhere.storeControls(5, *synth, "Saved Elsewhere");
+        ASSERT_TRUE(elsewhere.writeFile());
+        set(Id::m_PresetNumber, 5);
+
+        auto* frame = new CFrame(CRect(0, 0, 1000, 300));
+        frame->addView(request("TextEdit2"));
+        send(editorOpened);
+        EXPECT_EQ(static_cast<CTextEdit*>(frame->getView(0))->getText(), "Saved Elsewhere ");
+        send(editorWillClose);
+        frame->forget();
+    }
+}
+
 } // namespace
