@@ -77,6 +77,32 @@ TEST(CWavWriterTest, WritesStereoFramesInEitherFormat)
     }
 }
 
+TEST(CWavWriterTest, CountsTheSamplesA24BitFileClips)
+{
+    // Full scale itself fits; a sample beyond it either way saturates. Non-finite samples are
+    // the render's own fault, reported apart.
+    const float over = std::nextafter(1.0f, 2.0f);
+    const float left[] = {1.0f, -1.0f, over, -1.5f, 0.5f, INFINITY};
+    const float right[] = {0.0f, 3.0f, -over, NAN, 0.999f, 0.0f};
+    const struct
+    {
+        SampleFormat format;
+        std::int64_t clipped;
+    } cases[] = {{SampleFormat::Float32, 0}, {SampleFormat::Pcm24, 8}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.format == SampleFormat::Float32 ? "float" : "pcm24");
+        const std::string path = ::testing::TempDir() + "clipped.wav";
+        CWavWriter writer(path, 48000, c.format);
+        // Counted over every call, not per call.
+        writer.write(left, right, 6);
+        writer.write(left, right, 6);
+        writer.finish();
+        EXPECT_EQ(writer.clippedSamples(), c.clipped);
+        std::filesystem::remove(path);
+    }
+}
+
 TEST(CWavWriterTest, RefusesAnUnwritablePathOrAFolder)
 {
     EXPECT_THROW(CWavWriter("/nonexistent-folder/out.wav", 48000, SampleFormat::Float32),

@@ -2,16 +2,19 @@
 
 #include "support/Measure.h"
 #include "tools/MidiBytes.h"
+#include "tools/korvane-render/CPluginModule.h"
 #include "tools/korvane-render/Performance.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sndfile.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -75,6 +78,14 @@ double maxDifference(const std::vector<double>& a, const std::vector<double>& b)
     return d;
 }
 
+// A run the tool must refuse, with what its message says.
+struct RefusedRun
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
 // A pure tone: one sine oscillator, the filter wide open.
 const std::vector<std::string> kSineVoice = {
     "--set", "Osc Waveform=SINE", "--set", "Os2level=0",         "--set", "Os3level=0",
@@ -104,6 +115,23 @@ protected:
     void TearDown() override { fs::remove_all(m_dir); }
 
     fs::path file(const std::string& name) const { return m_dir / name; }
+
+    // Every name in the test's folder with what it holds (a link's target, a file's bytes),
+    // but the tool's captured output.
+    std::map<std::string, std::string> folderContents() const
+    {
+        std::map<std::string, std::string> found;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+        {
+            const std::string name = entry.path().filename().string();
+            if (name == "stdout.txt" || name == "stderr.txt")
+                continue;
+            found[name] = fs::is_symlink(entry.symlink_status())
+                              ? "link to " + fs::read_symlink(entry.path()).string()
+                              : slurp(entry.path());
+        }
+        return found;
+    }
 
     fs::path writeMidi(const std::string& name, const Bytes& bytes) const
     {
@@ -305,12 +333,7 @@ TEST_F(KorvaneRenderTest, BadInputFailsWithAClearMessageAndNoOutput)
                                                1,   1,   0xE0, 'M', 'T', 'r', 'k', 0, 0, 0x10, 0});
     const fs::path shortState = writeMidi("short.state", {1, 0, 0, 0, 0, 0, 0, 0, 3, 0});
     const std::string out = file("out.wav").string();
-    const struct
-    {
-        const char* name;
-        std::vector<std::string> args;
-        std::string message;
-    } cases[] = {
+    const RefusedRun cases[] = {
         {"malformed MIDI file",
          {bad.string(), "-o", out},
          "bad MIDI file '" + bad.string() + "': chunk 'MTrk'"},
@@ -405,9 +428,9 @@ TEST_F(KorvaneRenderTest, AFailedRunLeavesAnExistingOutputAsItWas)
          "needs a finite number",
          existing,
          earlier},
-        {"the MIDI file as its own output, value out of range",
+        {"the MIDI file as its own output, refused before a value out of range",
          {midi.string(), "-o", midi.string(), "--set", "Filter Fc=999"},
-         "value 999 is outside the range of 'Filter Fc'",
+         "is the same file as the MIDI file",
          midi,
          midiBytes},
         {"the state cannot be saved after rendering",
@@ -477,4 +500,129 @@ TEST_F(KorvaneRenderTest, OutputsThatAreNotFilesAreWrittenInPlaceAndNeverRemoved
     EXPECT_NE(r.err.find("cannot write '" + fifo.string() + "'"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_fifo(fifo));
     close(reader);
+}
+
+TEST_F(KorvaneRenderTest, RefusesAnOutputThatIsAFileItReadsOrTheOtherOutput)
+{
+    // A real state and a real module, so that only the refusal can stop a run that reads them;
+    // the module is a copy, so that a run writing over it cannot break the build's bundle.
+    const std::string midi = writeMidi("song.mid", heldNote(57, 240)).string();
+    const std::string state = file("patch.state").string();
+    const ToolRun saved =
+        run({midi, "-o", file("first.wav").string(), "--tail", "0", "--save-state", state});
+    ASSERT_EQ(saved.exitCode, 0) << saved.err;
+    const std::string stateBytes = slurp(state);
+    const std::string module = file("copy.so").string();
+    const std::string out = file("out.wav").string(), fresh = file("new.wav").string();
+    // Each case starts from the same folder, so that one that writes cannot spoil the next.
+    const auto layOut = [&]
+    {
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            fs::remove_all(entry.path());
+        writeMidi("song.mid", heldNote(57, 240));
+        std::ofstream(state, std::ios::binary) << stateBytes;
+        fs::copy_file(korvane::render::CPluginModule::binaryPathFor(KORVANE_BUNDLE_DIR), module);
+        std::ofstream(out) << "an earlier render";
+        fs::create_symlink("song.mid", file("link.wav"));
+        fs::create_hard_link(midi, file("hard.wav"));
+        fs::create_symlink("new.state", file("dangling.wav"));
+        return folderContents();
+    };
+
+    const std::string audio = "the output (--output) '", toSave = "the state file to save";
+    const RefusedRun cases[] = {
+        {"the MIDI file's own name",
+         {midi, "-o", midi},
+         audio + midi + "' is the same file as the MIDI file '" + midi + "'"},
+        {"the MIDI file's name through ./",
+         {midi, "-o", (m_dir / "." / "song.mid").string()},
+         "is the same file as the MIDI file"},
+        {"a symbolic link to the MIDI file",
+         {midi, "-o", file("link.wav").string()},
+         audio + file("link.wav").string() + "' is the same file as the MIDI file"},
+        {"a hard link to the MIDI file",
+         {midi, "-o", file("hard.wav").string()},
+         "is the same file as the MIDI file"},
+        {"the state saved over the MIDI file",
+         {midi, "-o", fresh, "--save-state", midi},
+         toSave + " (--save-state) '" + midi + "' is the same file as the MIDI file"},
+        {"the state and the audio to one existing file",
+         {midi, "-o", out, "--save-state", out},
+         "is the same file as the output (--output) '" + out + "'"},
+        {"the state and the audio to one new name",
+         {midi, "-o", fresh, "--save-state", fresh},
+         "is the same file as the output (--output)"},
+        {"the audio through a dangling link to the state's new name",
+         {midi, "-o", file("dangling.wav").string(), "--save-state", file("new.state").string()},
+         "is the same file as the output (--output) '" + file("dangling.wav").string() + "'"},
+        {"the state saved over the state loaded",
+         {midi, "-o", fresh, "--load-state", state, "--save-state", state},
+         "is the same file as the state file to load (--load-state) '" + state + "'"},
+        {"the audio over the state loaded",
+         {midi, "-o", state, "--load-state", state},
+         "is the same file as the state file to load"},
+        {"the audio over the plug-in's module",
+         {midi, "--plugin", module, "-o", module},
+         "is the same file as the plug-in module '" + module + "'"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto before = layOut();
+        const ToolRun r = run(c.args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_LT(r.exitCode, 128) << "killed by a signal";
+        EXPECT_EQ(r.err.rfind("korvane-render: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("; nothing was written"), std::string::npos) << r.err;
+        EXPECT_TRUE(folderContents() == before) << "a refused run changed, added or removed a file";
+    }
+}
+
+TEST_F(KorvaneRenderTest, A24BitRenderBeyondFullScaleSaysHowMuchWasClipped)
+{
+    const fs::path midi = writeMidi("a3.mid", heldNote(57, 480));
+    // Full volume into a resonant filter low down peaks well above full scale.
+    const std::vector<std::string> loud = {"--set",      "Volume=1", "--set",
+                                           "Filter Q=9", "--set",    "Filter Fc=10"};
+    auto renderTo =
+        [&](const std::string& name, const char* format, const std::vector<std::string>& patch)
+    {
+        std::vector<std::string> args = {midi.string(), "-o",  file(name).string(), "--tail", "0.5",
+                                         "--format",    format};
+        args.insert(args.end(), patch.begin(), patch.end());
+        const ToolRun r = run(args);
+        EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
+        return r;
+    };
+
+    // The float file keeps every over: count them there.
+    const ToolRun floatRun = renderTo("loud-float.wav", "float", loud);
+    const Wav unclipped = readWav(file("loud-float.wav"));
+    long long overs = 0;
+    for (const auto* channel : {&unclipped.left, &unclipped.right})
+        overs += std::count_if(channel->begin(), channel->end(),
+                               [](double x) { return std::fabs(x) > 1.0; });
+    ASSERT_GT(overs, 0) << "the patch no longer goes beyond full scale";
+    const double top = std::max(peak(unclipped.left), peak(unclipped.right));
+    char peakText[32];
+    std::snprintf(peakText, sizeof peakText, "+%.1f dBFS", toDb(top));
+    EXPECT_EQ(floatRun.err.find("clipped"), std::string::npos) << floatRun.err;
+
+    const ToolRun pcmRun = renderTo("loud-pcm24.wav", "pcm24", loud);
+    EXPECT_NE(pcmRun.err.find("korvane-render: warning: " + std::to_string(overs) +
+                              " samples of '" + file("loud-pcm24.wav").string() +
+                              "' were clipped at full scale (the render peaks at " + peakText +
+                              ")"),
+              std::string::npos)
+        << pcmRun.err;
+    // Still written in full, the overs saturated.
+    const Wav clipped = readWav(file("loud-pcm24.wav"));
+    EXPECT_EQ(clipped.left.size(), unclipped.left.size());
+    EXPECT_LE(std::max(peak(clipped.left), peak(clipped.right)), 1.0);
+    EXPECT_GT(std::max(peak(clipped.left), peak(clipped.right)), 0.999);
+
+    // A 24-bit render within full scale says nothing.
+    const ToolRun quiet = renderTo("quiet-pcm24.wav", "pcm24", {});
+    EXPECT_EQ(quiet.err.find("clipped"), std::string::npos) << quiet.err;
 }

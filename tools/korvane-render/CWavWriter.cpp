@@ -1,9 +1,11 @@
 #include "tools/korvane-render/CWavWriter.h"
 
 #include "tools/korvane-render/RenderError.h"
+#include "tools/korvane-render/SameFile.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -18,19 +20,8 @@ namespace
 
 namespace fs = std::filesystem;
 
-// Follows a chain of symbolic links to the path the last one names, which need not exist.
-fs::path followLinks(fs::path path)
-{
-    std::error_code ec;
-    for (int i = 0; i < 40 && fs::is_symlink(fs::symlink_status(path, ec)); ++i)
-    {
-        const fs::path target = fs::read_symlink(path, ec);
-        if (ec)
-            break;
-        path = target.is_absolute() ? target : path.parent_path() / target;
-    }
-    return path;
-}
+// The largest magnitude an integer format holds; beyond it a sample saturates.
+constexpr float kFullScale = 1.0f;
 
 // The permissions a new file gets, as open() with 0666 would give it.
 mode_t newFileMode()
@@ -148,6 +139,10 @@ void CWavWriter::write(const float* left, const float* right, int frames)
             m_interleaved[2 * i] = left[done + i];
             m_interleaved[2 * i + 1] = right[done + i];
         }
+        if (m_format == SampleFormat::Pcm24)
+            m_clipped += std::count_if(m_interleaved, m_interleaved + 2 * n,
+                                       [](float x)
+                                       { return std::isfinite(x) && std::fabs(x) > kFullScale; });
         if (sf_writef_float(m_file, m_interleaved, n) != n)
             throw RenderError("cannot write '" + m_path + "': " + sf_strerror(m_file));
         done += n;

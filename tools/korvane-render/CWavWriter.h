@@ -55,6 +55,8 @@ public:
     void finish();
 
     std::int64_t framesWritten() const { return m_frames; }
+    // Finite samples beyond full scale that a 24-bit file saturated; a float file keeps them.
+    std::int64_t clippedSamples() const { return m_clipped; }
     WavContainer container() const { return m_container; }
 
 private:
@@ -66,6 +68,7 @@ private:
     SampleFormat m_format;
     WavContainer m_container;
     std::int64_t m_frames = 0;
+    std::int64_t m_clipped = 0;
     float m_interleaved[2 * 1024];
 
     void discard();

@@ -138,8 +138,11 @@ or 1), or a built-in demo phrase when no file is given, to a stereo WAV file.
 Options:
   -o, --output FILE       WAV file to write (default demo.wav); an existing file is
                           replaced only once the render has succeeded; a render beyond
-                          4 GiB is written as RF64 (WAV with 64-bit sizes)
-      --format F          float (32-bit float, default) or pcm24
+                          4 GiB is written as RF64 (WAV with 64-bit sizes); it must not be
+                          a file the run reads (the MIDI file, the state it loads, the
+                          plug-in) or the state file it saves
+      --format F          float (32-bit float, default) or pcm24, which clips samples
+                          beyond full scale and says how many
       --sample-rate HZ    sample rate, 8000 to 384000 (default 48000)
       --block-size N      frames per process call, 1 to 8192 (default 512)
       --tempo BPM         tempo of the demo phrase, and of a MIDI file until its first
@@ -149,7 +152,8 @@ Options:
                           units or one of its list entries ("Filter Fc=60",
                           "Osc Waveform=SINE"); repeatable, applied in order
       --load-state FILE   restores a state saved with --save-state before rendering
-      --save-state FILE   saves the plug-in's state after rendering
+      --save-state FILE   saves the plug-in's state after rendering, to a file the run
+                          neither reads nor writes as its output
       --list-parameters   prints every parameter's title, value and range (after
                           --load-state), renders nothing
       --plugin PATH       the Korvane.vst3 bundle or the .so inside it (default: the bundle

@@ -12,6 +12,7 @@
 #include "tools/korvane-render/MidiFile.h"
 #include "tools/korvane-render/Performance.h"
 #include "tools/korvane-render/RenderError.h"
+#include "tools/korvane-render/SameFile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,8 @@ std::string dbfs(double linear)
     if (linear <= 0.0)
         return "-inf dBFS";
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f dBFS", 20.0 * std::log10(linear));
+    // The sign shows a level above full scale at a glance.
+    std::snprintf(text, sizeof text, "%+.1f dBFS", 20.0 * std::log10(linear));
     return text;
 }
 
@@ -54,8 +56,32 @@ void listParameters(CPluginInstance& plugin)
     }
 }
 
+std::string bundlePath(const RenderOptions& options)
+{
+    return options.plugin.empty() ? KORVANE_DEFAULT_BUNDLE : options.plugin;
+}
+
+// Writing over a file the run reads, or both outputs to one file, would lose one of them.
+void refuseOverwritingInputs(const RenderOptions& options)
+{
+    std::vector<NamedFile> inputs = {
+        {"the plug-in module", CPluginModule::binaryPathFor(bundlePath(options))}};
+    if (!options.midiFile.empty())
+        inputs.push_back({"the MIDI file", options.midiFile});
+    if (!options.loadState.empty())
+        inputs.push_back({"the state file to load (--load-state)", options.loadState});
+    std::vector<NamedFile> outputs = {{"the output (--output)", options.output}};
+    if (!options.saveState.empty())
+        outputs.push_back({"the state file to save (--save-state)", options.saveState});
+    refuseSameFiles(inputs, outputs);
+}
+
 int run(const RenderOptions& options)
 {
+    // Listing the parameters writes nothing.
+    if (!options.listParameters)
+        refuseOverwritingInputs(options);
+
     // Read the music first: a bad file fails before the plug-in is loaded.
     const Performance performance =
         options.midiFile.empty()
@@ -65,7 +91,7 @@ int run(const RenderOptions& options)
     // The host objects outlive the module and the instance, which hold references to them.
     CHostApplication host;
     CComponentHandler handler;
-    CPluginModule module(options.plugin.empty() ? KORVANE_DEFAULT_BUNDLE : options.plugin);
+    CPluginModule module(bundlePath(options));
     CPluginInstance plugin(module, host, handler);
 
     if (!options.loadState.empty())
@@ -111,6 +137,12 @@ int run(const RenderOptions& options)
         std::fprintf(stderr,
                      "korvane-render: warning: the plug-in produced %lld non-finite samples\n",
                      static_cast<long long>(summary.nonFinite));
+    if (output.clippedSamples() > 0)
+        std::fprintf(stderr,
+                     "korvane-render: warning: %lld samples of '%s' were clipped at full scale "
+                     "(the render peaks at %s); lower the volume or use --format float\n",
+                     static_cast<long long>(output.clippedSamples()), options.output.c_str(),
+                     dbfs(summary.peak).c_str());
     std::printf("%s: %.2f s at %d Hz, peak %s, RMS %s\n", options.output.c_str(), summary.seconds,
                 options.sampleRate, dbfs(summary.peak).c_str(), dbfs(summary.rms).c_str());
     return 0;
