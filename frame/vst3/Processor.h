@@ -73,6 +73,7 @@ public:
     // IComponent
     tresult PLUGIN_API setActive(TBool state) SMTG_OVERRIDE;
     tresult PLUGIN_API setState(IBStream* state) SMTG_OVERRIDE;
+    // Delivers owed notices first (see deliverOwedNotices).
     tresult PLUGIN_API getState(IBStream* state) SMTG_OVERRIDE;
 
     // The factory createView asks (UI thread, before a host asks for a view); null for none.
@@ -85,7 +86,7 @@ public:
     // nothing changes) and no value handed back is outside [0, 1].
     tresult PLUGIN_API setComponentState(IBStream* state) SMTG_OVERRIDE;
     // Selecting a program applies it at once; the host hears of the new values by the next
-    // block's output changes and by a restart from deliverOwedNotices, never from inside a call.
+    // block's output changes and by a restart from deliverOwedNotices, never from inside this.
     tresult PLUGIN_API setParamNormalized(ParamID tag, ParamValue value) SMTG_OVERRIDE;
     // On the UI thread, the values the plug-in changed itself (a preset the audio thread
     // loaded) are the controller's before any value or text is handed back.
@@ -127,11 +128,12 @@ public:
     // Text messages from the editor: its timer and view re-creation.
     tresult receiveText(const char8* text) SMTG_OVERRIDE;
 
-    // UI thread, from a context of the plug-in's own (the editor's timer): brings the controller
-    // up to the values the plug-in changed itself and tells the host of them with one restart.
-    // Hosts handle a restart by reading every value back, some under a lock they also hold
-    // around their own calls into us: so it is never delivered from inside a host call, nor
-    // while an earlier delivery is still in the host.
+    // UI thread, from a context of the plug-in's own (the editor's timer, its opening and
+    // closing) or, without a view, from getState: brings the controller up to the values the
+    // plug-in changed itself and tells the host of them with one restart. Hosts handle a
+    // restart by reading every value back, some under a lock they also hold around their calls
+    // into the controller: so it never comes from inside one of those, nor while an earlier
+    // delivery is still in the host.
     void deliverOwedNotices();
     bool restartOwed() const { return m_restartOwed.load(std::memory_order_acquire); }
 

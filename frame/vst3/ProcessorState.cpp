@@ -112,6 +112,10 @@ try
 {
     if (!m_plugIn || !state)
         return kResultFalse;
+    // Without a view there is no context of our own: a host saves at the top of an action of
+    // its own, never while it handles our restart, and a host that caches values compares
+    // them with what it saved.
+    deliverOwedNotices();
     IBStreamer s(state, kLittleEndian);
     if (!s.writeInt64(1))
         return kResultFalse;

@@ -150,16 +150,16 @@ TEST_P(HostNoticesTest, PresetsLoadedOnTheAudioThreadNeverFreezeALockingHost)
     ASSERT_FLOAT_EQ(synth.hostPlain(cutoff), 40.0f);
     const Parameter* p = host.processor->getParameterObject(cutoff);
     EXPECT_NEAR(p->toPlain(host.processor->getParamNormalized(cutoff)), 40.0, 1e-3);
-    if (!driver)
-    {
-        EXPECT_TRUE(fake.restarts.empty()) << "no context of our own to deliver one from";
-        return;
-    }
-    driver->advanceTime(VST3EditorKiv::kIdleRate_ms);
+    // The editor's next tick, or without one the host's next save, brings the host's copy up.
+    if (driver)
+        driver->advanceTime(VST3EditorKiv::kIdleRate_ms);
+    else
+        (void)host.state();
     EXPECT_FALSE(fake.restarts.empty());
     EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
     EXPECT_DOUBLE_EQ(fake.cache[cutoff], host.processor->getParamNormalized(cutoff));
-    editor->removed();
+    if (editor)
+        editor->removed();
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorOpenOrNot, HostNoticesTest, ::testing::Bool(),

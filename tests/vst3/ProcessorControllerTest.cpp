@@ -257,36 +257,44 @@ double reported(const korvane::test::HostParameterChanges& changes, ParamID id)
     return kNaN;
 }
 
-TEST(ProcessorControllerTest, ProgramChangeTellsTheHostOnlyFromAContextOfItsOwn)
+TEST(ProcessorControllerTest, ProgramChangeTellsTheHostFromOurTimerOrItsNextSave)
 {
-    ProcessorHost host;
-    LockingHost fake(host.processor);
-    ASSERT_EQ(fake.set(25, 0.9), kResultOk);
+    // The editor's timer where a view is open; the host's next save where none is.
+    for (const bool timer : {true, false})
+    {
+        SCOPED_TRACE(timer ? "timer" : "save");
+        ProcessorHost host;
+        LockingHost fake(host.processor);
+        ASSERT_EQ(fake.set(25, 0.9), kResultOk);
 
-    ASSERT_EQ(fake.set(kPresets, 0.0), kResultOk);
-    EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(25), 0.5) << "the values are right at once";
-    // The host's own calls, however many, never bring a call back.
-    fake.show(25);
-    fake.show(0);
-    (void)host.state();
-    EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
-    EXPECT_TRUE(fake.restarts.empty());
+        ASSERT_EQ(fake.set(kPresets, 0.0), kResultOk);
+        EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(25), 0.5) << "right at once";
+        // The host's calls into the controller, however many, never bring a call back.
+        fake.show(25);
+        fake.show(0);
+        EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
+        EXPECT_TRUE(fake.restarts.empty());
 
-    // The next block tells the host of the program's values, as of any processor change.
-    host.process(16);
-    EXPECT_DOUBLE_EQ(reported(host.outputChanges, 25), 0.5);
+        // The next block tells the host of the program's values, as of any processor change.
+        host.process(16);
+        EXPECT_DOUBLE_EQ(reported(host.outputChanges, 25), 0.5);
 
-    // The editor's timer: one restart, the host reads the values under its lock.
-    host.processor->deliverOwedNotices();
-    EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
-    ASSERT_EQ(fake.restarts, std::vector<int32>{kParamValuesChanged});
-    EXPECT_DOUBLE_EQ(fake.cache[25], 0.5);
-    host.processor->deliverOwedNotices();
-    EXPECT_EQ(fake.restarts.size(), 1u);
+        // One restart; the host reads the values back under its lock.
+        if (timer)
+            host.processor->deliverOwedNotices();
+        else
+            (void)host.state();
+        EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
+        ASSERT_EQ(fake.restarts, std::vector<int32>{kParamValuesChanged});
+        EXPECT_DOUBLE_EQ(fake.cache[25], 0.5);
+        host.processor->deliverOwedNotices();
+        (void)host.state();
+        EXPECT_EQ(fake.restarts.size(), 1u);
 
-    EXPECT_EQ(fake.set(kPresets, kNaN), kResultFalse);
-    host.processor->deliverOwedNotices();
-    EXPECT_EQ(fake.restarts.size(), 1u) << "a refused program value changes nothing";
+        EXPECT_EQ(fake.set(kPresets, kNaN), kResultFalse);
+        host.processor->deliverOwedNotices();
+        EXPECT_EQ(fake.restarts.size(), 1u) << "a refused program value changes nothing";
+    }
 }
 
 TEST(ProcessorControllerTest, OwedNoticesWaitForTheUiThreadAndForTheRestartUnderWay)
@@ -360,10 +368,11 @@ TEST(ProcessorControllerTest, APresetTheAudioThreadLoadsReachesTheControllerAndT
     // value the record did not change keeps the host's own form.
     EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(cutoff), loaded);
     EXPECT_DOUBLE_EQ(host.processor->getParamNormalized(waveform), entryTwo);
-    (void)host.state();
-    EXPECT_TRUE(fake.restarts.empty()) << "a save is a host call";
+    fake.show(cutoff);
+    EXPECT_TRUE(fake.restarts.empty());
 
-    host.processor->deliverOwedNotices();
+    // A save brings the restart, and the host's copy is what it saved.
+    (void)host.state();
     ASSERT_EQ(fake.restarts, std::vector<int32>{kParamValuesChanged});
     EXPECT_DOUBLE_EQ(fake.cache[cutoff], loaded);
     EXPECT_DOUBLE_EQ(fake.cache[waveform], entryTwo);
