@@ -57,11 +57,6 @@ int32_t frameCount(intptr_t value, int32_t fallback)
     return value > 0 ? static_cast<int32_t>(std::min<intptr_t>(value, Vst2Wrapper::kMaxBlockSize))
                      : fallback;
 }
-
-float normalizedFloat(double v)
-{
-    return static_cast<float>(std::clamp(v, 0.0, 1.0));
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -236,6 +231,8 @@ void Vst2Wrapper::readParameters()
     m_outputChanges.setCapacity(queues);
     m_inbox.resize(static_cast<uint32_t>(m_parameters.size()));
     m_outbox.resize(static_cast<uint32_t>(m_parameters.size()));
+    m_hostValues.resize(static_cast<uint32_t>(m_vst2Slots.size()));
+    followController();
 }
 
 void Vst2Wrapper::readPrograms()
@@ -406,7 +403,11 @@ float Vst2Wrapper::getParameterEntry(AEffect* effect, int32_t index)
 intptr_t Vst2Wrapper::dispatch(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt)
 {
     if (opcode != effProcessEvents)
+    {
+        // What the processor reported first: a host value still waiting is newer.
         deliverPluginChanges();
+        deliverHostChanges();
+    }
     switch (opcode)
     {
     case effOpen:
@@ -532,6 +533,8 @@ intptr_t Vst2Wrapper::dispatchEditor(int32_t opcode, int32_t, intptr_t, void* pt
         if (!m_editor || !m_editor->isOpen())
             return 0;
         m_editor->idle();
+        // The editor may have changed values the wrapper was not told of.
+        followController();
         return 1;
     default:
         // Keys reach the view's own X11 window; knob modes are the editor's setting.
@@ -657,17 +660,20 @@ void Vst2Wrapper::setParameter(int32_t index, float value)
     const Parameter* p = parameterAt(index);
     if (!p || !std::isfinite(value))
         return;
-    const double v = std::clamp(static_cast<double>(value), 0.0, 1.0);
-    // The controller (what getParameter and the texts show) at once, the processor with the
-    // next block, as a VST 3 host sends a change to both.
-    m_controller->setParamNormalized(p->id, v);
+    const float v = std::clamp(value, 0.0f, 1.0f);
+    // The processor takes it with the next block, as a VST 3 host sends it; the controller on
+    // the UI thread: now when called there, else at the next call there.
+    m_hostValues.set(static_cast<uint32_t>(index), v);
     m_inbox.post(m_vst2Slots[static_cast<std::size_t>(index)], v);
+    deliverHostChanges();
 }
 
-float Vst2Wrapper::getParameter(int32_t index) const
+float Vst2Wrapper::getParameter(int32_t index)
 {
-    const Parameter* p = parameterAt(index);
-    return p ? normalizedFloat(m_controller->getParamNormalized(p->id)) : 0.0f;
+    if (!parameterAt(index))
+        return 0.0f;
+    deliverHostChanges();
+    return m_hostValues.get(static_cast<uint32_t>(index));
 }
 
 bool Vst2Wrapper::parameterInfo(int32_t index, ParameterInfo& info) const
@@ -702,9 +708,12 @@ bool Vst2Wrapper::parameterDisplay(int32_t index, char* text) const
     const Parameter* p = parameterAt(index);
     if (!p || !text)
         return false;
+    // Elsewhere than on the UI thread only the pure conversion of the controller is used, on
+    // the host's newest value.
+    const ParamValue v = onUiThread() ? m_controller->getParamNormalized(p->id)
+                                      : m_hostValues.get(static_cast<uint32_t>(index));
     String128 display{};
-    if (m_controller->getParamStringByValue(p->id, m_controller->getParamNormalized(p->id),
-                                            display) != kResultOk)
+    if (m_controller->getParamStringByValue(p->id, v, display) != kResultOk)
     {
         text[0] = '\0';
         return false;
@@ -760,7 +769,9 @@ bool Vst2Wrapper::setProgram(intptr_t program)
         return false;
     const ParamValue v =
         m_controller->plainParamToNormalized(m_programParameterId, static_cast<double>(program));
-    return m_controller->setParamNormalized(m_programParameterId, v) == kResultOk;
+    const bool selected = m_controller->setParamNormalized(m_programParameterId, v) == kResultOk;
+    followController();
+    return selected;
 }
 
 int32_t Vst2Wrapper::currentProgram() const
@@ -815,6 +826,7 @@ intptr_t Vst2Wrapper::setChunk(const void* data, intptr_t size)
     const bool component = m_component->setState(&stream) == kResultOk;
     stream.seek(0, IBStream::kIBSeekSet, nullptr);
     const bool controller = m_controller->setComponentState(&stream) == kResultOk;
+    followController();
     callHost(audioMasterUpdateDisplay);
     return component && controller ? 1 : 0;
 }
@@ -862,7 +874,11 @@ tresult PLUGIN_API Vst2Wrapper::performEdit(ParamID id, ParamValue valueNormaliz
     m_inbox.post(slot, v);
     const int32_t index = m_parameters[slot].vst2Index;
     if (index >= 0)
+    {
+        // Before the host hears of it: it may read the value back at once.
+        m_hostValues.settle(static_cast<uint32_t>(index), static_cast<float>(v));
         callHost(audioMasterAutomate, index, 0, nullptr, static_cast<float>(v));
+    }
     return kResultOk;
 }
 
@@ -882,6 +898,7 @@ tresult PLUGIN_API Vst2Wrapper::restartComponent(int32 flags)
     if ((flags & (kParamValuesChanged | kParamTitlesChanged)) != 0)
     {
         deliverPluginChanges();
+        followController();
         callHost(audioMasterUpdateDisplay);
     }
     return kResultOk;
@@ -895,11 +912,37 @@ void Vst2Wrapper::deliverPluginChanges()
     m_outbox.drain(
         [&](uint32_t slot, double v)
         {
-            m_controller->setParamNormalized(m_parameters[slot].id, v);
+            const Parameter& p = m_parameters[slot];
+            m_controller->setParamNormalized(p.id, v);
+            if (p.vst2Index >= 0)
+                m_hostValues.follow(static_cast<uint32_t>(p.vst2Index),
+                                    m_controller->getParamNormalized(p.id));
             any = true;
         });
     if (any)
         callHost(audioMasterUpdateDisplay);
+}
+
+void Vst2Wrapper::deliverHostChanges()
+{
+    if (!onUiThread() || !m_controller)
+        return;
+    m_hostValues.takeWaiting(
+        [&](uint32_t index, float v)
+        {
+            const ParamID id = m_parameters[m_vst2Slots[index]].id;
+            m_controller->setParamNormalized(id, v);
+            m_hostValues.follow(index, m_controller->getParamNormalized(id));
+        });
+}
+
+void Vst2Wrapper::followController()
+{
+    if (!onUiThread() || !m_controller)
+        return;
+    for (uint32_t index = 0; index < m_hostValues.size(); ++index)
+        m_hostValues.follow(index,
+                            m_controller->getParamNormalized(m_parameters[m_vst2Slots[index]].id));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1128,8 +1171,16 @@ void Vst2Wrapper::renderStretch(float** inputs, float** outputs, int32_t start, 
         const int32 points = queue ? queue->getPointCount() : 0;
         int32 offset = 0;
         ParamValue v = 0.0;
-        if (points > 0 && queue->getPoint(points - 1, offset, v) == kResultOk && std::isfinite(v))
-            m_outbox.post(slotOf(queue->getParameterId()), std::clamp(v, 0.0, 1.0));
+        if (points <= 0 || queue->getPoint(points - 1, offset, v) != kResultOk || !std::isfinite(v))
+            continue;
+        v = std::clamp(v, 0.0, 1.0);
+        const uint32_t slot = slotOf(queue->getParameterId());
+        // Newer than any host value this block took: it supersedes one still waiting for the
+        // controller, before the UI thread can see it in the outbox.
+        if (slot < m_parameters.size() && m_parameters[slot].vst2Index >= 0)
+            m_hostValues.settle(static_cast<uint32_t>(m_parameters[slot].vst2Index),
+                                static_cast<float>(v));
+        m_outbox.post(slot, v);
     }
 }
 

@@ -14,21 +14,28 @@
 //   bend and channel pressure as the parameter changes the processor's MIDI mapping names. A
 //   block is cut into stretches at the frames of controller messages, so every message takes
 //   effect at its own frame;
-// - host parameter changes (setParameter) reach the controller at once and the processor with
-//   the next block as parameter changes, as a VST 3 host sends them;
+// - host parameter changes (setParameter) reach the processor with the next block as parameter
+//   changes, as a VST 3 host sends them, and the controller (so the editor) on the UI thread:
+//   at once when set there, else at the wrapper's next UI-thread call (effEditIdle at the
+//   latest). getParameter on any thread returns the newest value at once;
 // - the plug-in's own edits (the component handler) become audioMasterBeginEdit, Automate and
 //   EndEdit, and reach the processor with the next block; a restart becomes
 //   audioMasterUpdateDisplay (or IOChanged for latency).
 //
-// Threads: the dispatcher, setParameter and getParameter come from the host's UI thread (some
-// hosts call setParameter and text opcodes from the audio thread too, which the mailboxes
-// allow); processReplacing and effProcessEvents from its audio thread. The audio path allocates
-// nothing: every list and buffer is made when the effect is created or resumed.
+// Threads: the dispatcher, setParameter and getParameter come from the host's UI thread (the
+// thread that created the effect); processReplacing and effProcessEvents from its audio thread.
+// Many hosts call setParameter and getParameter from their audio thread, some the display text
+// too. The controller's parameters and their listeners (the editor's among them) belong to the
+// UI thread: on any other, setParameter and getParameter use only the host values and the
+// mailboxes, and lock, allocate and wait for nothing; the display text is the controller's
+// conversion of the newest value, which reads nothing the UI thread writes. The audio path
+// allocates nothing: every list and buffer is made when the effect is created or resumed.
 //
 // The editor: the controller's "editor" view embedded in the host's X11 window (effEditOpen),
 // its events and timers served from effEditIdle, which the host calls on its UI thread (see
 // Vst2Editor).
 
+#include "platform/vst2/HostValues.h"
 #include "platform/vst2/MidiRecordList.h"
 #include "platform/vst2/NoteEventList.h"
 #include "platform/vst2/ParameterChangeList.h"
@@ -150,6 +157,7 @@ private:
     // A text of the parameter's info, cut to VST 2's short limit.
     bool parameterInfoText(int32_t index, char* text,
                            Steinberg::Vst::String128 Steinberg::Vst::ParameterInfo::*field) const;
+    // Any thread: elsewhere from the host values, not the controller's.
     bool parameterDisplay(int32_t index, char* text) const;
     bool parameterProperties(int32_t index, VstParameterProperties* properties) const;
     bool stringToParameter(int32_t index, const char* text);
@@ -163,6 +171,11 @@ private:
     // Values the processor reported during its blocks go to the controller, and the host hears
     // of them (UI thread only; elsewhere nothing happens).
     void deliverPluginChanges();
+    // Values the host set on other threads go to the controller (UI thread only).
+    void deliverHostChanges();
+    // The host values take the controller's after it changed them itself (UI thread only).
+    void followController();
+    bool onUiThread() const { return std::this_thread::get_id() == m_uiThread; }
     // audioMasterBeginEdit or EndEdit for a parameter the host sees; nothing for one it does
     // not; kInvalidArgument for an id the plug-in does not have.
     Steinberg::tresult tellHostOfGesture(Steinberg::Vst::ParamID id, int32_t opcode);
@@ -171,7 +184,7 @@ private:
 
     // Any thread.
     void setParameter(int32_t index, float value);
-    float getParameter(int32_t index) const;
+    float getParameter(int32_t index);
 
     // Audio thread.
     void processEvents(const VstEvents* events);
@@ -241,6 +254,9 @@ private:
     // their way to the controller.
     ValueMailbox m_inbox{0};
     ValueMailbox m_outbox{0};
+    // What getParameter answers, by VST 2 index, and the host's values the controller has yet
+    // to take.
+    HostValues m_hostValues{0};
 
     // Made with the effect when the controller can create views; the view exists while open.
     std::unique_ptr<Vst2Editor> m_editor;

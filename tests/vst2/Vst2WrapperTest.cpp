@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -298,6 +299,62 @@ TEST(Vst2WrapperTest, HostParameterChangesReachTheProcessorAtTheNextBlock)
     EXPECT_NEAR(wrapped.effect->getParameter(wrapped.effect, 42), 0.3f, 1e-6f);
     wrapped.process();
     EXPECT_NEAR(synth->getPlain(kVolume), 0.3f, 1e-6f);
+}
+
+TEST(Vst2WrapperTest, HostValuesSetOnAnotherThreadReachTheControllerOnTheUiThreadNewestFirst)
+{
+    constexpr ParamID kVolume = 42;
+    constexpr int32_t kIndex = 42;
+    constexpr float kFromAudioThread = 0.3f;
+    struct Case
+    {
+        const char* name;
+        // What the UI thread and the processor do after the audio thread's value.
+        void (*then)(WrappedKorvane&);
+        float expected;
+    };
+    const Case cases[] = {
+        {"taken at the next UI-thread call", [](WrappedKorvane&) {}, kFromAudioThread},
+        {"a newer value set on the UI thread wins",
+         [](WrappedKorvane& w) { w.effect->setParameter(w.effect, kIndex, 0.7f); }, 0.7f},
+        {"a value the plug-in rewrote after the processor took it wins",
+         [](WrappedKorvane& w)
+         {
+             w.process();
+             w.processor().plugIn()->setPlain(kVolume, 0.1f);
+             w.processor().plugIn()->m_controlsRewritten = true;
+             w.process();
+         },
+         0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        WrappedKorvane wrapped(host);
+        ASSERT_NE(wrapped.effect, nullptr);
+        IEditController* controller = wrapped.wrapper->editController();
+        const ParamValue before = controller->getParamNormalized(kVolume);
+
+        float readBack = -1.0f;
+        std::thread(
+            [&]
+            {
+                wrapped.effect->setParameter(wrapped.effect, kIndex, kFromAudioThread);
+                readBack = wrapped.effect->getParameter(wrapped.effect, kIndex);
+            })
+            .join();
+        EXPECT_EQ(readBack, kFromAudioThread);
+        EXPECT_EQ(controller->getParamNormalized(kVolume), before)
+            << "the controller belongs to the UI thread";
+
+        c.then(wrapped);
+        wrapped.dispatch(effEditIdle);
+        EXPECT_NEAR(controller->getParamNormalized(kVolume), c.expected, 1e-6);
+        EXPECT_NEAR(wrapped.effect->getParameter(wrapped.effect, kIndex), c.expected, 1e-6f);
+        wrapped.process();
+        EXPECT_NEAR(wrapped.processor().plugIn()->getPlain(kVolume), c.expected, 1e-6f);
+    }
 }
 
 TEST(Vst2WrapperTest, ControlsThePlugInRewritesReachTheHostAtItsNextCall)

@@ -2,43 +2,19 @@
 // host's window holds the view after effEditOpen, effEditIdle alone drives it, a drag on a
 // knob reaches the host as one automated gesture, and closing leaves nothing behind.
 
-#include "vst2/host/TestHost.h"
-#include "x11/X11TestHost.h"
-#include "x11/XvfbServer.h"
+#include "x11/Vst2EditorFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <memory>
-#include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 namespace
 {
 using namespace korvane::test;
 using namespace korvane::test::vst2host;
-
-constexpr int kEditorWidth = 1200;
-constexpr int kEditorHeight = 804;
-// The first oscillator's level knob, in pixels.
-constexpr int kKnobX = 48;
-constexpr int kKnobY = 133;
-constexpr int kKnobHalf = 20;
-constexpr const char* kKnobTitle = "Os1level";
-// A host idles its editors some 20 to 50 times a second.
-constexpr int kIdleIntervalMs = 20;
-constexpr int kSettleMs = 250;
-
-void* windowPointer(xcb_window_t window)
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
-}
 
 long openDescriptors()
 {
@@ -48,46 +24,9 @@ long openDescriptors()
     return count;
 }
 
-class Vst2X11EditorTest : public testing::Test
+class Vst2X11EditorTest : public Vst2EditorFixture
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_server = std::make_unique<XvfbServer>();
-        if (s_server->start(s_skipReason))
-            setenv("DISPLAY", s_server->display().c_str(), 1);
-    }
-    static void TearDownTestSuite() { s_server.reset(); }
-
-    void SetUp() override
-    {
-        if (!s_skipReason.empty())
-            GTEST_SKIP() << s_skipReason;
-        std::string error;
-        ASSERT_TRUE(m_x11.connect(s_server->display(), error)) << error;
-        m_instance = std::make_unique<Instance>(m_host);
-        ASSERT_TRUE(m_instance->valid());
-        m_window = m_x11.createWindow(kEditorWidth, kEditorHeight);
-    }
-
-    void TearDown() override { m_instance.reset(); }
-
-    intptr_t dispatch(int32_t opcode, intptr_t value = 0, void* ptr = nullptr)
-    {
-        return m_instance->dispatch(opcode, 0, value, ptr);
-    }
-
-    // The host's UI thread for ms: idle calls at the host's pace, nothing else.
-    void idleFor(int ms)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        do
-        {
-            dispatch(op::editIdle);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kIdleIntervalMs));
-        } while (std::chrono::steady_clock::now() < end);
-    }
-
     std::pair<int, int> editorRect()
     {
         EditorRect* rect = nullptr;
@@ -96,12 +35,6 @@ protected:
         EXPECT_EQ(rect->top, 0);
         EXPECT_EQ(rect->left, 0);
         return {rect->right - rect->left, rect->bottom - rect->top};
-    }
-
-    void openEditor()
-    {
-        ASSERT_EQ(dispatch(op::editOpen, 0, windowPointer(m_window)), 1);
-        idleFor(kSettleMs);
     }
 
     void dragKnobUp()
@@ -119,14 +52,6 @@ protected:
         m_x11.release(1);
         idleFor(kSettleMs);
     }
-
-    static inline std::unique_ptr<XvfbServer> s_server;
-    static inline std::string s_skipReason;
-
-    X11TestHost m_x11;
-    TestHost m_host;
-    std::unique_ptr<Instance> m_instance;
-    xcb_window_t m_window = 0;
 };
 
 TEST_F(Vst2X11EditorTest, OpensInTheHostWindowAtTheSizeItAnnounced)

@@ -494,8 +494,11 @@ TEST(Vst2ProgramTest, SelectingTheProgramRestoresItsValues)
     const auto selected = allParameters(edited);
     for (std::size_t i = 0; i < factory.size(); ++i)
         EXPECT_NEAR(selected[i], factory[i], 1e-6f) << "parameter " << i;
-    // The host hears of the new values by the time it reads a text again.
+    // Never from inside the host's call, nor at its next text read; by the time it saves.
+    EXPECT_EQ(host.count(hostop::updateDisplay), 0u);
     edited.text(op::getParamDisplay, fc, kParamTextLimit);
+    EXPECT_EQ(host.count(hostop::updateDisplay), 0u);
+    (void)edited.chunk();
     EXPECT_GT(host.count(hostop::updateDisplay), 0u);
 
     // A program the plug-in does not have changes nothing.
