@@ -381,11 +381,16 @@ void CPlugIn::setProcessingActive(bool active)
     {
         republishControls();
         m_processingActive = true;
-        return;
     }
-    m_processingActive = false;
-    applyPostedControls();
+    else
+    {
+        m_processingActive = false;
+        applyPostedControls();
+    }
+    onProcessingChanged(active);
 }
+
+void CPlugIn::onProcessingChanged(bool) {}
 
 void CPlugIn::postPlain(uint32_t position, float value)
 {
@@ -441,8 +446,7 @@ void CPlugIn::applyPostedControlsNow()
             {
                 writeControl(slot, value, false, m_processingActive);
                 if (m_echoAwaited)
-                    m_echoAwaited[slot] =
-                        m_hostEditPosted[slot].load(std::memory_order_acquire);
+                    m_echoAwaited[slot] = m_hostEditPosted[slot].load(std::memory_order_acquire);
             }
             else if (slot == m_controlCount)
                 setJoystickX(true, value);

@@ -71,6 +71,8 @@ public:
     virtual bool onAuxInputFrame(AuxInputFrame* info);
     // Never called; kept in the table.
     virtual bool spareHook();
+    // Beyond the table: processing started or ended (UI thread, the flag already changed).
+    virtual void onProcessingChanged(bool active);
 
     // Control access by list position; no effect (or 0) for an absent position.
     void setNormalized(uint32_t position, bool immediate, float normalized);

@@ -4,9 +4,9 @@
 
 namespace
 {
-// How often the worker looks for requests from the audio thread: well under what a user
-// notices between pressing save and the file changing.
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// How often the worker looks for requests from the audio thread while the host processes: a
+// save lands within it, and it costs 10 wake-ups a second.
+constexpr auto kPollInterval = std::chrono::milliseconds(100);
 } // namespace
 
 CBankWorker::CBankWorker(CPresetBank& bank) : m_bank(bank)
@@ -19,8 +19,8 @@ CBankWorker::~CBankWorker()
     {
         const std::lock_guard<std::mutex> guard(m_wakeMutex);
         m_stop = true;
+        wakeLocked();
     }
-    m_wake.notify_all();
     if (m_thread.joinable())
         m_thread.join();
 }
@@ -29,6 +29,22 @@ void CBankWorker::start()
 {
     if (!m_thread.joinable())
         m_thread = std::thread([this] { run(); });
+}
+
+void CBankWorker::setProcessing(bool processing)
+{
+    const std::lock_guard<std::mutex> guard(m_wakeMutex);
+    if (m_processing == processing)
+        return;
+    m_processing = processing;
+    // Ending serves what the last blocks posted before the worker sleeps.
+    wakeLocked();
+}
+
+void CBankWorker::wakeLocked()
+{
+    m_woken = true;
+    m_wake.notify_all();
 }
 
 bool CBankWorker::postSave(int record, const Record& bytes)
@@ -89,7 +105,7 @@ void CBankWorker::flush()
         return;
     }
     std::unique_lock<std::mutex> lock(m_wakeMutex);
-    m_wake.notify_all();
+    wakeLocked();
     m_servedChanged.wait(lock, [&] { return m_served.load(std::memory_order_acquire) >= target; });
 }
 
@@ -134,6 +150,19 @@ void CBankWorker::run()
         m_servedChanged.notify_all();
         if (m_stop && m_requests.empty())
             return;
-        m_wake.wait_for(lock, kPollInterval);
+        const auto woken = [this] { return m_woken || m_stop; };
+        if (m_processing)
+        {
+            m_wake.wait_for(lock, kPollInterval, woken);
+        }
+        else if (m_requests.empty())
+        {
+            // Nothing renders, so nothing can post: only the UI thread wakes it.
+            m_asleep.store(true, std::memory_order_release);
+            m_wake.wait(lock, woken);
+            m_asleep.store(false, std::memory_order_release);
+        }
+        m_woken = false;
+        m_wakeUps.fetch_add(1, std::memory_order_release);
     }
 }

@@ -13,8 +13,9 @@
 
 // Does the bank file work that the audio thread asks for on a thread of its own. The audio
 // thread posts a save (the record already filled from its controls) or a load and later picks
-// up the loaded record; it never waits, allocates or touches a file. The worker looks for work
-// every few milliseconds rather than being woken, because waking a thread is a system call.
+// up the loaded record; it never waits, allocates or touches a file. Waking a thread is a system
+// call, so the audio thread never wakes the worker: while the host processes, the worker looks
+// for work every 100 ms; otherwise it sleeps until the UI thread wakes it.
 //
 // The worker and the UI thread share the bank under lockBank(); the audio thread never takes
 // that lock.
@@ -30,6 +31,9 @@ public:
 
     // UI thread: starts the thread once.
     void start();
+    // UI thread: processing starts (the worker looks for the audio thread's requests from now
+    // on) or ends (it serves what is left, then sleeps).
+    void setProcessing(bool processing);
 
     // UI thread and worker: exclusive use of the bank's records and file.
     std::unique_lock<std::mutex> lockBank() { return std::unique_lock<std::mutex>(m_bankMutex); }
@@ -56,6 +60,11 @@ public:
     // UI thread: waits until everything posted so far is done (tests and shutdown).
     void flush();
 
+    // Any thread: how often the worker thread has woken so far, and whether it now sleeps
+    // with no timeout; tests watch them.
+    uint64_t wakeUps() const { return m_wakeUps.load(std::memory_order_acquire); }
+    bool asleep() const { return m_asleep.load(std::memory_order_acquire); }
+
 private:
     enum class Kind : uint8_t
     {
@@ -76,13 +85,15 @@ private:
         Record bytes{};
     };
 
-    // Audio side posts about once per button press; 64 leaves room for a host that automates
-    // the save at every block of a 10 ms poll.
-    static constexpr std::size_t kRequestCapacity = 64;
+    // Audio side posts about once per button press; 256 leaves room for a host that automates
+    // the save at every block (32 frames at 48 kHz) of a 100 ms poll.
+    static constexpr std::size_t kRequestCapacity = 256;
     static constexpr std::size_t kLoadedCapacity = 8;
 
     void run();
     void serve(const Request& request);
+    // Wakes the worker at once; m_wakeMutex held.
+    void wakeLocked();
 
     CPresetBank& m_bank;
     std::mutex m_bankMutex;
@@ -95,9 +106,14 @@ private:
     std::atomic<uint64_t> m_posted{0};
     std::atomic<uint64_t> m_served{0};
 
+    std::atomic<bool> m_asleep{false};
+    std::atomic<uint64_t> m_wakeUps{0};
+
     std::mutex m_wakeMutex;
     std::condition_variable m_wake;
     std::condition_variable m_servedChanged;
     bool m_stop = false;
+    bool m_woken = false; // a wake not yet seen by the worker
+    bool m_processing = false;
     std::thread m_thread;
 };

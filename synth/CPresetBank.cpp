@@ -7,15 +7,19 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -466,9 +470,11 @@ public:
             ::open((bankPath + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (m_fd < 0)
             return;
-        while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
+        int locked = 0;
+        while ((locked = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR)
         {
         }
+        m_held = locked == 0;
     }
     ~BankFileLock()
     {
@@ -478,8 +484,11 @@ public:
     BankFileLock(const BankFileLock&) = delete;
     BankFileLock& operator=(const BankFileLock&) = delete;
 
+    bool held() const { return m_held; }
+
 private:
     int m_fd = -1;
+    bool m_held = false;
 };
 
 enum class BankOpening
@@ -568,17 +577,141 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t count)
     return true;
 }
 
+// Temporary banks are named "<bank>.tmp.<boot id>.<PID namespace>.<PID>.<count>". The boot id
+// and the namespace say which kernel and which set of PIDs the PID belongs to, so a later
+// opening can tell for sure whether the writer still runs. Where they cannot be read (no /proc),
+// and in the names older versions wrote, there is only "<bank>.tmp.<PID>.<count>".
+constexpr char kTemporaryInfix[] = ".tmp.";
+constexpr std::size_t kBootIdDigits = 32;
+
+// The calling process's kernel boot and PID namespace as they appear in a temporary name;
+// empty when unknown. Read at each use: a forked child may live in another namespace.
+std::string processSpace()
+{
+#if defined(__linux__)
+    char boot[64] = {};
+    const int fd = ::open("/proc/sys/kernel/random/boot_id", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    const ssize_t got = ::read(fd, boot, sizeof boot - 1);
+    ::close(fd);
+    std::string digits;
+    for (ssize_t i = 0; i < got && boot[i] != '\n'; ++i)
+        if (boot[i] != '-')
+            digits += boot[i];
+    struct stat pidNamespace = {};
+    if (digits.size() != kBootIdDigits ||
+        !std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }) ||
+        ::stat("/proc/self/ns/pid", &pidNamespace) != 0)
+        return {};
+    return digits + "." + std::to_string(pidNamespace.st_ino);
+#else
+    return {};
+#endif
+}
+
+// Splits text at its dots.
+std::vector<std::string_view> dotFields(std::string_view text)
+{
+    std::vector<std::string_view> fields;
+    for (std::size_t start = 0;;)
+    {
+        const std::size_t dot = text.find('.', start);
+        fields.push_back(text.substr(start, dot - start));
+        if (dot == std::string_view::npos)
+            return fields;
+        start = dot + 1;
+    }
+}
+
+// A number exactly as std::to_string writes it: digits only, no sign, no leading zero.
+template <typename T>
+bool parseCanonical(std::string_view text, T& value)
+{
+    if (text.empty() || (text.size() > 1 && text[0] == '0'))
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether a process with this PID runs in this process's namespace. Anything but a clear "no
+// such process" (another user's process, an error) counts as running.
+bool processRuns(pid_t pid)
+{
+    return ::kill(pid, 0) == 0 || errno != ESRCH;
+}
+
+// Whether an entry of the bank's folder is a temporary bank whose writer is gone for good.
+// `space` is this process's processSpace().
+bool nameOfAStaleTemporaryBank(std::string_view entry, std::string_view bankName,
+                               std::string_view space)
+{
+    const std::string prefix = std::string(bankName) + kTemporaryInfix;
+    if (!entry.starts_with(prefix))
+        return false;
+    const std::vector<std::string_view> fields = dotFields(entry.substr(prefix.size()));
+    if (fields.size() != 2 && fields.size() != 4)
+        return false;
+    // A PID of another boot or namespace means nothing here: its writer may well run.
+    if (fields.size() == 4 &&
+        (space.empty() || space != std::string(fields[0]) + "." + std::string(fields[1])))
+        return false;
+    pid_t pid = 0;
+    unsigned count = 0;
+    // PID 0 and negative ones would name process groups to kill().
+    return parseCanonical(fields[fields.size() - 2], pid) && pid > 0 &&
+           parseCanonical(fields.back(), count) && !processRuns(pid);
+}
+
+// Removes the temporary banks of processes that died in the middle of a save (a kill, a crash,
+// a power cut). Called with the bank lock held, so no save of a live instance is under way;
+// even so only regular files of this user, named exactly as a temporary bank of a writer that
+// no longer runs, are removed, and links are never followed.
+void removeStaleTemporaryBanks(const std::string& bankPath)
+{
+    namespace fs = std::filesystem;
+    noteFileOperation();
+    const fs::path path(bankPath);
+    const std::string bankName = path.filename().string();
+    const std::string folder = path.has_parent_path() ? path.parent_path().string() : ".";
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return;
+    DIR* entries = ::fdopendir(folderFd);
+    if (entries == nullptr)
+    {
+        ::close(folderFd);
+        return;
+    }
+    const std::string space = processSpace();
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(entries))
+        if (nameOfAStaleTemporaryBank(entry->d_name, bankName, space))
+            stale.emplace_back(entry->d_name);
+    for (const std::string& name : stale)
+    {
+        struct stat info = {};
+        if (::fstatat(folderFd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+            ::unlinkat(folderFd, name.c_str(), 0);
+    }
+    ::closedir(entries); // closes folderFd too
+}
+
 // Creates a new file next to the bank for its replacement. Created with mode 0644, so the
 // umask takes its bits away and nothing (setuid, group or world write) comes from an old file.
 int createTemporaryBank(const std::filesystem::path& folder, const std::string& name,
                         std::string& tempPath)
 {
     static std::atomic<unsigned> counter{0};
+    const std::string space = processSpace();
+    const std::string writer =
+        name + kTemporaryInfix + (space.empty() ? "" : space + ".") + std::to_string(::getpid());
     for (int attempt = 0; attempt < 100; ++attempt)
     {
-        tempPath = (folder / (name + ".tmp." + std::to_string(::getpid()) + "." +
-                              std::to_string(counter.fetch_add(1))))
-                       .string();
+        tempPath = (folder / (writer + "." + std::to_string(counter.fetch_add(1)))).string();
         const int fd =
             ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
         if (fd >= 0 || errno != EEXIST)
@@ -637,6 +770,9 @@ void CPresetBank::readFile()
         return;
     const BankFileLock lock(m_bankFilePath);
     readFileLocked();
+    // Only the lock holder may judge another process's temporary file.
+    if (lock.held() && m_bankFileUsable)
+        removeStaleTemporaryBanks(m_bankFilePath);
 }
 
 void CPresetBank::readFileLocked()

@@ -32,7 +32,8 @@ public:
     // Reads up to the whole bank from the file. A missing file is created with initial records
     // first. Anything else that cannot be read as a bank (no access, not a regular file, a link
     // to a file of another user) is left alone: the bank file becomes unusable and memory holds
-    // the initial records. Does nothing once the file is unusable.
+    // the initial records. Does nothing once the file is unusable. Holding the bank lock, it
+    // also removes the temporary files that saves of processes no longer running left behind.
     void readFile();
 
     // Replaces the bank file with all records, through a temporary file in the same folder, so

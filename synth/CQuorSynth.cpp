@@ -836,6 +836,11 @@ VSTGUI::CView* CQuorSynth::createPresetNameField()
     return field->view();
 }
 
+void CQuorSynth::onProcessingChanged(bool active)
+{
+    m_bankWorker.setProcessing(active);
+}
+
 // UI thread.
 void* CQuorSynth::onEditorMessage(EditorMessage* msg)
 {

@@ -68,6 +68,8 @@ public:
     bool collectControlUpdates(int controlId, ControlUpdate** list, bool loadingState,
                                float value) override;
     void* onEditorMessage(EditorMessage* msg) override;
+    // The bank worker looks for the audio thread's requests only while the host processes.
+    void onProcessingChanged(bool active) override;
 
     // Bank file operation modes.
     enum BankMode

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <csignal>
@@ -24,9 +26,13 @@
 #include <span>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -687,6 +693,230 @@ TEST_F(CPresetBankTest, SaveOverAFolderFailsAndLeavesItAsItWas)
     m_bank.readFile();
     EXPECT_FALSE(m_bank.m_bankFileUsable);
     EXPECT_EQ(m_bank.name(0), "0 file error");
+}
+
+// Temporary files that saves cut short by a killed process leave beside the bank.
+constexpr char kTemporaryPrefix[] = "banx.data.tmp.";
+
+// This process's kernel boot id (without dashes) and PID namespace, as temporary names hold
+// them: "<boot>.<namespace>".
+struct ProcessSpace
+{
+    std::string boot;
+    std::string pidNamespace;
+    std::string text() const { return boot + "." + pidNamespace; }
+};
+
+ProcessSpace thisProcessSpace()
+{
+    std::ifstream in("/proc/sys/kernel/random/boot_id");
+    ProcessSpace space;
+    std::getline(in, space.boot);
+    std::erase(space.boot, '-');
+    struct stat pidNamespace = {};
+    if (::stat("/proc/self/ns/pid", &pidNamespace) == 0)
+        space.pidNamespace = std::to_string(pidNamespace.st_ino);
+    return space;
+}
+
+// The name a writer of this boot and namespace with this PID gives its count-th temporary bank.
+std::string temporaryName(const std::string& space, long pid, int count = 0)
+{
+    return kTemporaryPrefix + space + "." + std::to_string(pid) + "." + std::to_string(count);
+}
+
+// A PID that no process has: a child's that has exited and been reaped.
+pid_t deadPid()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+long pidMax()
+{
+    std::ifstream in("/proc/sys/kernel/pid_max");
+    long value = 4194304; // the largest the kernel allows
+    in >> value;
+    return value;
+}
+
+// A child process that lives as long as this object.
+class LiveChild
+{
+public:
+    LiveChild()
+    {
+        int ends[2] = {-1, -1};
+        if (::pipe(ends) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0)
+        {
+            ::close(ends[1]);
+            char byte = 0;
+            (void)!::read(ends[0], &byte, 1); // returns once the parent closes its end
+            ::_exit(0);
+        }
+        ::close(ends[0]);
+        m_release = ends[1];
+    }
+    ~LiveChild()
+    {
+        ::close(m_release);
+        int status = 0;
+        if (m_pid > 0)
+            ::waitpid(m_pid, &status, 0);
+    }
+    LiveChild(const LiveChild&) = delete;
+    LiveChild& operator=(const LiveChild&) = delete;
+
+    pid_t pid() const { return m_pid; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+};
+
+std::vector<std::string> temporaryFiles(const fs::path& folder)
+{
+    std::vector<std::string> names = folderEntries(folder);
+    std::erase_if(names,
+                  [](const std::string& name) { return !name.starts_with(kTemporaryPrefix); });
+    return names;
+}
+
+TEST_F(CPresetBankTest, OpeningRemovesOnlyTheTemporaryFilesOfWritersThatAreGone)
+{
+    const ProcessSpace here = thisProcessSpace();
+    ASSERT_EQ(here.boot.size(), 32u);
+    ASSERT_FALSE(here.pidNamespace.empty());
+    const std::string space = here.text();
+    std::string otherBoot = here.boot;
+    otherBoot[0] = otherBoot[0] == 'a' ? 'b' : 'a';
+    const std::string otherBootSpace = otherBoot + "." + here.pidNamespace;
+    const std::string otherNamespace =
+        here.boot + "." + std::to_string(std::stoull(here.pidNamespace) + 1);
+    const pid_t dead = deadPid();
+    const std::string deadText = std::to_string(dead);
+    const LiveChild live;
+    ASSERT_GT(live.pid(), 0);
+
+    enum Kind
+    {
+        file,
+        link,
+        folder,
+        othersFile,
+    };
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        Kind kind;
+        bool removed;
+    };
+    std::vector<Case> cases = {
+        {"dead writer", temporaryName(space, dead), file, true},
+        {"dead writer's later file", temporaryName(space, dead, 17), file, true},
+        {"PID above pid_max", temporaryName(space, pidMax() + 1), file, true},
+        {"older versions' name, dead writer", kTemporaryPrefix + deadText + ".3", file, true},
+        {"this process", temporaryName(space, ::getpid()), file, false},
+        {"live child", temporaryName(space, live.pid(), 2), file, false},
+        {"older versions' name, this process", kTemporaryPrefix + std::to_string(::getpid()) + ".1",
+         file, false},
+        {"dead PID of another namespace", temporaryName(otherNamespace, dead), file, false},
+        {"dead PID of another boot", temporaryName(otherBootSpace, dead), file, false},
+        {"link named as a dead writer's", temporaryName(space, dead, 5), link, false},
+        {"folder named as a dead writer's", temporaryName(space, dead, 6), folder, false},
+        {"no count", kTemporaryPrefix + space + "." + deadText, file, false},
+        {"one field more", temporaryName(space, dead) + ".part", file, false},
+        {"leading zero", kTemporaryPrefix + space + ".0" + deadText + ".0", file, false},
+        {"PID 0", temporaryName(space, 0), file, false},
+        {"negative PID", temporaryName(space, -dead), file, false},
+        {"text for the count", kTemporaryPrefix + deadText + ".x", file, false},
+        {"another bank's", "other.data.tmp." + space + "." + deadText + ".0", file, false},
+        {"prefixed", "x" + temporaryName(space, dead), file, false},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another user's file", temporaryName(space, dead, 7), othersFile, false});
+
+    fs::create_directories(m_bankFolder);
+    const Bytes partial(1000, 0x5A);
+    const fs::path target = m_bankFolder / "target";
+    writeFileBytes(target, partial);
+    for (const Case& c : cases)
+    {
+        const fs::path path = m_bankFolder / c.name;
+        if (c.kind == link)
+            fs::create_symlink(target, path);
+        else if (c.kind == folder)
+            fs::create_directory(path);
+        else
+            writeFileBytes(path, partial);
+        if (c.kind == othersFile)
+        {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0); // nobody
+        }
+    }
+    const auto present = [&](const Case& c)
+    { return fs::symlink_status(m_bankFolder / c.name).type() != fs::file_type::not_found; };
+
+    // Without the bank lock (its file cannot be opened) nothing is judged.
+    fs::create_directory(m_bankFolder / "banx.data.lock");
+    m_bank.readFile();
+    ASSERT_TRUE(m_bank.m_bankFileUsable);
+    for (const Case& c : cases)
+        EXPECT_TRUE(present(c)) << c.what << " removed without the bank lock";
+
+    fs::remove(m_bankFolder / "banx.data.lock");
+    m_bank.readFile();
+    for (const Case& c : cases)
+        EXPECT_EQ(present(c), !c.removed) << c.what << ": " << c.name;
+    EXPECT_EQ(readFileBytes(target), partial) << "a link was followed";
+    EXPECT_EQ(fs::file_size(m_bankPath), kBank);
+}
+
+TEST_F(CPresetBankTest, SavesKilledAtRandomMomentsLeaveNothingOnceTheBankIsOpenedAgain)
+{
+    m_bank.readFile();
+    // Kill processes in the middle of their saves until some left a temporary file.
+    std::mt19937 random(20270114);
+    int kills = 0;
+    while (temporaryFiles(m_bankFolder).size() < 3 && kills < 500)
+    {
+        const pid_t saver = ::fork();
+        ASSERT_GE(saver, 0);
+        if (saver == 0)
+        {
+            std::array<unsigned char, kRecord> values{};
+            for (int k = 0;; ++k)
+            {
+                CQuorSynthControls controls;
+                controls.m_dFcControl = 20 + k % 100;
+                CPresetBank::writeRecord(values.data(), controls, "Killed");
+                m_bank.saveRecord(k % CPresetBank::kRecordCount, values.data());
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 + random() % 20000));
+        ::kill(saver, SIGKILL);
+        int status = 0;
+        ::waitpid(saver, &status, 0);
+        ++kills;
+    }
+    ASSERT_FALSE(temporaryFiles(m_bankFolder).empty())
+        << "no save was cut short in " << kills << " kills";
+
+    CPresetBank next;
+    next.m_bankFilePath = m_bankPath.string();
+    next.readFile();
+    EXPECT_TRUE(next.m_bankFileUsable);
+    EXPECT_EQ(folderEntries(m_bankFolder),
+              (std::vector<std::string>{"banx.data", "banx.data.lock"}));
+    EXPECT_EQ(fs::file_size(m_bankPath), kBank);
 }
 
 TEST(CPresetBankReportTest, LoadReportListsEveryStoredControlOnceInHostOrder)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -182,6 +183,118 @@ TEST_F(CQuorSynthThreadingTest, LoadButtonWhileProcessingLeavesTheControlsToTheA
 
     render(64);
     EXPECT_EQ(synth->m_dVolume_dB, 0.25);
+}
+
+// The bank worker wakes only as often as the audio thread may need it: never while the host
+// does not process, ten times a second while it does, and a posted save still lands.
+class BankWorkerWakeUpTest : public CQuorSynthThreadingTest
+{
+protected:
+    static constexpr auto kPatience = std::chrono::seconds(30);
+
+    // The worker sleeping with no timeout, waited for generously.
+    bool workerFallsAsleep()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (!synth->m_bankWorker.asleep() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return synth->m_bankWorker.asleep();
+    }
+
+    // The worker's wake-ups over about a second, and how long that second really took.
+    uint64_t wakeUpsOverASecond(double& seconds)
+    {
+        const uint64_t before = synth->m_bankWorker.wakeUps();
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const uint64_t after = synth->m_bankWorker.wakeUps();
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return after - before;
+    }
+
+    // Whether the record on disk comes to hold these bytes, without a flush: the worker must
+    // find the save by itself.
+    bool recordLands(int record, const Record& expected)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            if (korvane::test::recordInFile<CPresetBank::kRecordBytes>(bankPath(), record) ==
+                expected)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    // Dials in a record and a name (taken at the ping) and returns what a save of them writes.
+    Record prepareSave(int record, const char* name)
+    {
+        set(Id::m_PresetNumber, record); // shows the record's name in the field
+        set(Id::m_dFcControl, 30 + record);
+        field.setText(name);
+        ping();
+        return savedRecord(
+            korvane::test::recordInFile<CPresetBank::kRecordBytes>(bankPath(), record), *synth,
+            name);
+    }
+};
+
+TEST_F(BankWorkerWakeUpTest, SaveFromTheLastBlockLandsAndThenTheWorkerSleeps)
+{
+    const Record expected = prepareSave(7, "Last");
+    startProcessing();
+    render(64);
+    press(Id::m_savePR);
+    render(64);
+    synth->setProcessingActive(false);
+
+    EXPECT_TRUE(recordLands(7, expected)) << "the save asked for before processing stopped";
+    ASSERT_TRUE(workerFallsAsleep()) << "the worker still polls long after processing stopped";
+    double seconds = 0.0;
+    EXPECT_EQ(wakeUpsOverASecond(seconds), 0u) << "over " << seconds << " s";
+}
+
+TEST_F(BankWorkerWakeUpTest, WhileProcessingTheWorkerPollsTenTimesASecondAndFindsASave)
+{
+    const Record expected = prepareSave(9, "Busy");
+    startProcessing();
+    std::atomic<bool> saveNow{false};
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                render(64);
+                if (saveNow.exchange(false))
+                    press(Id::m_savePR);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+
+    double seconds = 0.0;
+    const uint64_t wakeUps = wakeUpsOverASecond(seconds);
+    // Twice the designed rate and some: a loaded machine only makes the worker wake less often.
+    EXPECT_LE(static_cast<double>(wakeUps), 5.0 + 20.0 * seconds) << "over " << seconds << " s";
+    saveNow = true;
+    EXPECT_TRUE(recordLands(9, expected));
+    stop = true;
+    audio.join();
+}
+
+TEST_F(BankWorkerWakeUpTest, AHostThatPausesItsBlocksWithoutStoppingStillGetsItsSaves)
+{
+    // Processing, but the host makes no calls for a while (its transport stopped): the worker
+    // keeps looking, so the save of the next block lands without any other call.
+    const Record expected = prepareSave(5, "Paused");
+    startProcessing();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_FALSE(synth->m_bankWorker.asleep());
+
+    press(Id::m_savePR);
+    render(64);
+    EXPECT_TRUE(recordLands(5, expected));
 }
 
 // Saves from two instances and from two processes, interleaved, lose nothing.
