@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace Steinberg::Vst
 {
@@ -19,12 +20,35 @@ namespace
 {
 constexpr double kMinScaleFactor = 0.5;
 constexpr double kMaxScaleFactor = 4.0;
-// A size in points times a factor lands within this of a whole pixel count.
-constexpr double kPixelTolerance = 0.5;
+// Points times the factor are rounded to whole pixels, halves away from zero.
+constexpr double kHalfPixel = 0.5;
 
-int32 toPixels(VSTGUI::CCoord points, double scale)
+// Points as whole pixels at scale, limited to what a screen holds (NaN gives the least).
+int32 screenPixels(VSTGUI::CCoord points, double scale)
 {
-    return static_cast<int32>(std::lround(points * scale));
+    const double pixels = points * scale;
+    if (!(pixels >= VSTGUIEditor::kMinPixels))
+        return VSTGUIEditor::kMinPixels;
+    if (pixels >= VSTGUIEditor::kMaxPixels)
+        return VSTGUIEditor::kMaxPixels;
+    return static_cast<int32>(std::lround(pixels));
+}
+
+// A side of a rect in 64 bits: a hostile host's edges may lie 2^32 apart.
+int64 side(int32 from, int32 to)
+{
+    return int64{to} - from;
+}
+
+// A rect with these sides (at most kMaxPixels) at the top left of at, moved up or left only
+// where its far edges would not be representable there.
+ViewRect sizedRect(const ViewRect& at, int64 width, int64 height)
+{
+    constexpr int64 kLargest = std::numeric_limits<int32>::max();
+    const int64 left = std::min<int64>(at.left, kLargest - width);
+    const int64 top = std::min<int64>(at.top, kLargest - height);
+    return ViewRect(static_cast<int32>(left), static_cast<int32>(top),
+                    static_cast<int32>(left + width), static_cast<int32>(top + height));
 }
 
 // A key as the host routes it through the view, as the toolkit's key; nothing for keys the
@@ -38,7 +62,7 @@ bool toVstKeyCode(char16 key, int16 keyCode, int16 modifiers, VSTGUI::VstKeyCode
         VirtualKey key;
     };
     static constexpr Entry kKeys[] = {
-        {KEY_RETURN, VirtualKey::Enter}, {KEY_ENTER, VirtualKey::Enter},
+        {KEY_RETURN, VirtualKey::Enter},  {KEY_ENTER, VirtualKey::Enter},
         {KEY_ESCAPE, VirtualKey::Escape}, {KEY_BACK, VirtualKey::Backspace},
         {KEY_DELETE, VirtualKey::Delete}, {KEY_LEFT, VirtualKey::Left},
         {KEY_RIGHT, VirtualKey::Right},   {KEY_UP, VirtualKey::Up},
@@ -119,8 +143,8 @@ std::unique_ptr<VSTGUI::IPlatformFrame> VSTGUIEditor::createPlatformFrame(void* 
     std::string error;
     // The parent is the host's X window id, passed as a pointer-sized value.
     auto platform = VSTGUI::X11::CX11PlatformFrame::create(
-        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent)), makeRunLoop(),
-        getPointSize(), m_scaleFactor, error);
+        static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent)), makeRunLoop(), getPointSize(),
+        m_scaleFactor, error);
     if (!platform)
         std::fprintf(stderr, "Korvane editor: %s\n", error.c_str());
     return platform;
@@ -165,16 +189,26 @@ tresult PLUGIN_API VSTGUIEditor::removed()
     return EditorView::removed();
 }
 
+tresult PLUGIN_API VSTGUIEditor::getSize(ViewRect* size)
+{
+    if (size == nullptr)
+        return kInvalidArgument;
+    if (!kScreenLimits.holds(side(rect.left, rect.right), side(rect.top, rect.bottom)))
+        return kResultFalse;
+    *size = rect;
+    return kResultTrue;
+}
+
 tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
 {
     if (newSize == nullptr)
         return kInvalidArgument;
-    if (newSize->getWidth() < 0 || newSize->getHeight() < 0)
+    const int64 width = side(newSize->left, newSize->right);
+    const int64 height = side(newSize->top, newSize->bottom);
+    if (!pixelLimits().holds(width, height))
         return kResultFalse;
-    const VSTGUI::CPoint points(newSize->getWidth() / m_scaleFactor,
-                                newSize->getHeight() / m_scaleFactor);
-    if (!withinLimits(points))
-        return kResultFalse;
+    const VSTGUI::CPoint points(static_cast<double>(width) / m_scaleFactor,
+                                static_cast<double>(height) / m_scaleFactor);
     const VSTGUI::CPoint oldPoints = getPointSize();
     const VSTGUI::CRect wanted(0, 0, points.x, points.y);
     const VSTGUI::CRect old(0, 0, oldPoints.x, oldPoints.y);
@@ -188,7 +222,9 @@ tresult PLUGIN_API VSTGUIEditor::onSize(ViewRect* newSize)
 
 tresult PLUGIN_API VSTGUIEditor::canResize()
 {
-    return m_limited && m_minSize != m_maxSize ? kResultTrue : kResultFalse;
+    const PixelLimits limits = pixelLimits();
+    const bool fixed = limits.minWidth == limits.maxWidth && limits.minHeight == limits.maxHeight;
+    return m_limited && !fixed ? kResultTrue : kResultFalse;
 }
 
 tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* r)
@@ -197,10 +233,9 @@ tresult PLUGIN_API VSTGUIEditor::checkSizeConstraint(ViewRect* r)
         return kInvalidArgument;
     if (canResize() != kResultTrue)
         return kResultFalse;
-    const auto clamp = [this](int32 v, VSTGUI::CCoord lo, VSTGUI::CCoord hi)
-    { return std::clamp(v, toPixels(lo, m_scaleFactor), toPixels(hi, m_scaleFactor)); };
-    r->right = r->left + clamp(r->getWidth(), m_minSize.x, m_maxSize.x);
-    r->bottom = r->top + clamp(r->getHeight(), m_minSize.y, m_maxSize.y);
+    const PixelLimits limits = pixelLimits();
+    *r = sizedRect(*r, std::clamp<int64>(side(r->left, r->right), limits.minWidth, limits.maxWidth),
+                   std::clamp<int64>(side(r->top, r->bottom), limits.minHeight, limits.maxHeight));
     return kResultTrue;
 }
 
@@ -212,13 +247,23 @@ void VSTGUIEditor::setSizeLimits(const VSTGUI::CPoint& minSize, const VSTGUI::CP
     m_limited = true;
 }
 
-bool VSTGUIEditor::withinLimits(const VSTGUI::CPoint& size) const
+VSTGUIEditor::PixelLimits VSTGUIEditor::pixelLimits() const
 {
-    // Pixels rounded to whole numbers: a limit counts as met within half a pixel.
-    const double tolerance = kPixelTolerance / m_scaleFactor;
-    return !m_limited ||
-           (size.x >= m_minSize.x - tolerance && size.x <= m_maxSize.x + tolerance &&
-            size.y >= m_minSize.y - tolerance && size.y <= m_maxSize.y + tolerance);
+    if (!m_limited)
+        return kScreenLimits;
+    return {screenPixels(m_minSize.x, m_scaleFactor), screenPixels(m_minSize.y, m_scaleFactor),
+            screenPixels(m_maxSize.x, m_scaleFactor), screenPixels(m_maxSize.y, m_scaleFactor)};
+}
+
+bool VSTGUIEditor::fitsScreen(const VSTGUI::CPoint& size, double scale)
+{
+    const auto fits = [scale](VSTGUI::CCoord points)
+    {
+        // As screenPixels rounds them; NaN fits nowhere.
+        const double pixels = points * scale;
+        return pixels >= kMinPixels - kHalfPixel && pixels < kMaxPixels + kHalfPixel;
+    };
+    return fits(size.x) && fits(size.y);
 }
 
 VSTGUI::CPoint VSTGUIEditor::getPointSize() const
@@ -228,8 +273,8 @@ VSTGUI::CPoint VSTGUIEditor::getPointSize() const
 
 void VSTGUIEditor::setPointSize(const VSTGUI::CPoint& size)
 {
-    rect.right = rect.left + toPixels(size.x, m_scaleFactor);
-    rect.bottom = rect.top + toPixels(size.y, m_scaleFactor);
+    rect =
+        sizedRect(rect, screenPixels(size.x, m_scaleFactor), screenPixels(size.y, m_scaleFactor));
 }
 
 tresult PLUGIN_API VSTGUIEditor::onKeyDown(char16 key, int16 keyCode, int16 modifiers)
@@ -256,6 +301,9 @@ tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor)
     if (scale == m_scaleFactor)
         return kResultTrue;
     const VSTGUI::CPoint points = getPointSize();
+    // The host keeps a view that has a size at a factor where that size still fits a screen.
+    if (fitsScreen(points, m_scaleFactor) && !fitsScreen(points, scale))
+        return kResultFalse;
     m_scaleFactor = scale;
     if (m_x11)
         m_x11->setScaleFactor(scale);
@@ -276,8 +324,10 @@ tresult PLUGIN_API VSTGUIEditor::setContentScaleFactor(ScaleFactor factor)
 
 bool VSTGUIEditor::requestViewSize(const VSTGUI::CPoint& size)
 {
-    ViewRect wanted(rect.left, rect.top, rect.left + toPixels(size.x, m_scaleFactor),
-                    rect.top + toPixels(size.y, m_scaleFactor));
+    if (!fitsScreen(size, m_scaleFactor))
+        return false;
+    ViewRect wanted =
+        sizedRect(rect, screenPixels(size.x, m_scaleFactor), screenPixels(size.y, m_scaleFactor));
     if (wanted.getWidth() == rect.getWidth() && wanted.getHeight() == rect.getHeight())
         return true;
     // The host answers a request with onSize.

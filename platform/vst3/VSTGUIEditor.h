@@ -5,6 +5,9 @@
 // and empties it (close). On X11 the frame's window is a child of the host's, its events and
 // timers on the run loop the host's plug frame offers (or one of our own when it offers none).
 // Sizes the host sees are pixels: the frame's size in points times the content scale factor.
+// Whatever the limits, the view's sides stay within what a screen holds (kMinPixels to
+// kMaxPixels): sizes beyond are refused (onSize, a scale factor) or limited (the limits,
+// checkSizeConstraint, setPointSize), and getSize never reports one.
 
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/IPlatformFrame.h"
@@ -31,22 +34,33 @@ public:
     explicit VSTGUIEditor(EditController* controller, ViewRect* size = nullptr);
     ~VSTGUIEditor() override;
 
+    // The pixels a side of the view may have, at any scale factor.
+    static constexpr int32 kMinPixels = 16;
+    static constexpr int32 kMaxPixels = 8192;
+    // Whether size (points) has kMinPixels to kMaxPixels a side at scale, rounded as the view's
+    // pixels are.
+    static bool fitsScreen(const VSTGUI::CPoint& size, double scale);
+
     // IPlugView (UI thread). attached creates the frame and opens it; a type other than the
     // platform's, a null parent or a second attach is refused. removed closes and drops it.
     tresult PLUGIN_API isPlatformTypeSupported(FIDString type) SMTG_OVERRIDE;
     tresult PLUGIN_API attached(void* parent, FIDString type) SMTG_OVERRIDE;
     tresult PLUGIN_API removed() SMTG_OVERRIDE;
-    // A size change the subclass refuses (beforeSizeChange), or one outside the limits, leaves
-    // the view as it was and answers kResultFalse.
+    // The view's size; kResultFalse (size left alone) while it has none a screen could hold.
+    tresult PLUGIN_API getSize(ViewRect* size) SMTG_OVERRIDE;
+    // A size change the subclass refuses (beforeSizeChange), or one outside the limits or the
+    // screen's, leaves the view as it was and answers kResultFalse.
     tresult PLUGIN_API onSize(ViewRect* newSize) SMTG_OVERRIDE;
     tresult PLUGIN_API canResize() SMTG_OVERRIDE;
-    // Moves rect into the size limits (keeping its top left); kResultTrue when resizable.
+    // Moves rect into the size limits and the screen's (keeping its top left unless its far
+    // edges would not be representable); kResultTrue when resizable.
     tresult PLUGIN_API checkSizeConstraint(ViewRect* rect) SMTG_OVERRIDE;
     // Keys a host routes through the view go to the frame's focus view.
     tresult PLUGIN_API onKeyDown(char16 key, int16 keyCode, int16 modifiers) SMTG_OVERRIDE;
     tresult PLUGIN_API onKeyUp(char16 key, int16 keyCode, int16 modifiers) SMTG_OVERRIDE;
     // IPlugViewContentScaleSupport: the same picture at factor pixels per point (0.5 to 4); the
-    // host is asked for the new size in pixels.
+    // host is asked for the new size in pixels. A factor at which the view's size would not fit
+    // a screen is refused (kResultFalse): the view keeps its scale.
     tresult PLUGIN_API setContentScaleFactor(ScaleFactor factor) SMTG_OVERRIDE;
     double getContentScaleFactor() const { return m_scaleFactor; }
 
@@ -56,12 +70,14 @@ public:
     VSTGUI::CFrame* getFrame() const { return m_frame; }
     IPlugFrame* getPlugFrame() const { return plugFrame; }
 
-    // The sizes the host may give the view (in points); equal limits make it fixed.
+    // The sizes the host may give the view (in points), within the screen's at the current
+    // scale; equal limits make it fixed.
     void setSizeLimits(const VSTGUI::CPoint& minSize, const VSTGUI::CPoint& maxSize);
     const VSTGUI::CPoint& getMinSize() const { return m_minSize; }
     const VSTGUI::CPoint& getMaxSize() const { return m_maxSize; }
     // Asks the host for a new size (points) through its plug frame; without one (headless)
-    // the view takes it at once. True when the view now has it or the host accepted the request.
+    // the view takes it at once. True when the view now has it or the host accepted the request;
+    // false for a size a screen could not hold.
     bool requestViewSize(const VSTGUI::CPoint& size);
     // The view's size in points (the host's pixels divided by the scale factor).
     VSTGUI::CPoint getPointSize() const;
@@ -87,7 +103,7 @@ protected:
     {
         return true;
     }
-    // Sets the size from points, in the host's pixels.
+    // Sets the size from points, in the host's pixels, limited to what a screen holds.
     void setPointSize(const VSTGUI::CPoint& size);
     // The window side of the frame: an X11 window in parent; null (the attach is refused) when
     // it cannot be made.
@@ -97,7 +113,23 @@ protected:
 private:
     tresult openFrame(void* parent, FIDString platformType,
                       std::unique_ptr<VSTGUI::IPlatformFrame> platform);
-    bool withinLimits(const VSTGUI::CPoint& size) const;
+    struct PixelLimits
+    {
+        int32 minWidth;
+        int32 minHeight;
+        int32 maxWidth;
+        int32 maxHeight;
+
+        bool holds(int64 width, int64 height) const
+        {
+            return width >= minWidth && width <= maxWidth && height >= minHeight &&
+                   height <= maxHeight;
+        }
+    };
+    static constexpr PixelLimits kScreenLimits{kMinPixels, kMinPixels, kMaxPixels, kMaxPixels};
+    // The sides in pixels the view may take at the current scale: its limits (without any, all
+    // a screen holds) limited to the screen's.
+    PixelLimits pixelLimits() const;
     std::shared_ptr<VSTGUI::X11::IRunLoop> makeRunLoop();
 
     VSTGUI::CFrame* m_frame = nullptr;

@@ -20,7 +20,9 @@ class CBitmap
 {
 public:
     CBitmap() = default;
-    explicit CBitmap(const std::string& path);
+    // Reads only regular files, never blocking on a FIFO or device in a file's place. When the
+    // picture cannot be loaded, error (if given) says why; it is emptied otherwise.
+    explicit CBitmap(const std::string& path, std::string* error = nullptr);
     // Shares the given image surfaces (each is referenced, not copied). A null or failed
     // surface, or one that is not an image surface, gives an empty bitmap; a 2x variant
     // whose size is not exactly twice the 1x size is left out.

@@ -17,13 +17,20 @@ class UIBitmapCache final
 {
 public:
     // The bitmap in the PNG file at path, loaded on the first request; null when the file is
-    // missing or unreadable (that answer is remembered too).
+    // missing, unreadable or no regular file (that answer is remembered too).
     CBitmap* get(const std::string& path);
+    // Why the bitmap at path could not be loaded; empty when it was, or was never asked for.
+    const std::string& loadError(const std::string& path) const;
     // The number of paths asked for, loaded or not.
     std::size_t size() const { return m_bitmaps.size(); }
 
 private:
-    std::map<std::string, std::unique_ptr<CBitmap>> m_bitmaps;
+    struct Entry
+    {
+        std::unique_ptr<CBitmap> bitmap;
+        std::string error;
+    };
+    std::map<std::string, Entry> m_bitmaps;
 };
 
 } // namespace VSTGUI

@@ -1,13 +1,11 @@
 #include "platform/vstgui/UIDescription.h"
 
+#include "platform/vstgui/UIResourceFile.h"
+
 #include <expat.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -406,29 +404,12 @@ bool UIDescription::parseString(std::string_view xml)
 
 bool UIDescription::parseFile(const std::string& path)
 {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file)
-        return fail("cannot open file " + quoted(path) + ": " + std::strerror(errno));
+    std::string bytes;
+    std::string error;
+    if (!readResourceFile(path, kMaxInputBytes, bytes, error))
+        return fail(std::move(error));
     Reader reader;
-    std::vector<char> buffer(kChunkBytes);
-    std::size_t total = 0;
-    while (!reader.failed())
-    {
-        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (count == 0)
-        {
-            if (std::ferror(file.get()))
-                return fail("cannot read file " + quoted(path) + ": " + std::strerror(errno));
-            reader.feed(nullptr, 0, true);
-            break;
-        }
-        total += count;
-        if (total > kMaxInputBytes)
-            return fail("file " + quoted(path) + " is larger than " +
-                        std::to_string(kMaxInputBytes >> 20) + " MiB");
-        reader.feed(buffer.data(), count, false);
-    }
+    reader.feed(bytes.data(), bytes.size(), true);
     return finish(reader, path + ": ");
 }
 

@@ -47,7 +47,8 @@ public:
     static constexpr std::size_t kMaxInputBytes = std::size_t{16} << 20;
 
     // Each replaces everything held before. On failure the description is left empty and
-    // lastError() says why; on success lastError() is empty.
+    // lastError() says why; on success lastError() is empty. parseFile reads a regular file
+    // only, and never blocks: a FIFO or a device at path is refused.
     bool parseFile(const std::string& path);
     bool parseString(std::string_view xml);
     const std::string& lastError() const { return m_lastError; }

@@ -30,6 +30,13 @@ bool fits(const CPoint& size, const CPoint& minSize, const CPoint& maxSize)
 {
     return size.x >= minSize.x && size.y >= minSize.y && size.x <= maxSize.x && size.y <= maxSize.y;
 }
+
+std::string sizeText(const CPoint& size)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g x %g", size.x, size.y);
+    return text;
+}
 } // namespace
 
 VST3Editor::VST3Editor(Steinberg::Vst::EditController* controller, std::string templateName,
@@ -88,34 +95,71 @@ int32_t VST3Editor::getKnobMode() const
     return Steinberg::Vst::EditController::getHostKnobMode();
 }
 
-CPoint VST3Editor::applyTemplateLimits(const std::string& templateName)
+bool VST3Editor::readTemplateSize(const std::string& templateName, TemplateSize& out)
 {
+    const std::string name = '"' + templateName + '"';
     const UINode* node = m_description.getTemplate(templateName);
-    CPoint size;
     if (node == nullptr)
-        return size;
-    node->attributes.getPointAttribute(kSize, size);
+    {
+        m_lastError = "no template " + name + " in the UI description";
+        return false;
+    }
+    CPoint size;
+    if (!node->attributes.getPointAttribute(kSize, size))
+    {
+        m_lastError = "template " + name + " has no size";
+        return false;
+    }
+    // Refused rather than limited: a template drawn at another size than its own is cut off
+    // or sits in a corner.
+    const double scale = getContentScaleFactor();
+    if (!fitsScreen(size, scale))
+    {
+        char limits[96];
+        std::snprintf(limits, sizeof limits, " is outside %d to %d pixels a side at scale %g",
+                      static_cast<int>(kMinPixels), static_cast<int>(kMaxPixels), scale);
+        m_lastError = "template " + name + ": size " + sizeText(size) + limits;
+        return false;
+    }
     CPoint minSize = size;
     CPoint maxSize = size;
     node->attributes.getPointAttribute(kMinSize, minSize);
     node->attributes.getPointAttribute(kMaxSize, maxSize);
-    setSizeLimits(minSize, maxSize);
-    return size;
+    // Limits beyond a screen's are limited by the view (setSizeLimits); limits that leave out
+    // the template's own size are widened to it.
+    out.size = size;
+    out.minSize = CPoint(std::min(minSize.x, size.x), std::min(minSize.y, size.y));
+    out.maxSize = CPoint(std::max(maxSize.x, size.x), std::max(maxSize.y, size.y));
+    return true;
 }
 
-void VST3Editor::takeTemplateSize()
+bool VST3Editor::takeTemplateSize()
 {
-    const CPoint size = applyTemplateLimits(m_templateName);
+    TemplateSize size;
+    if (!readTemplateSize(m_templateName, size))
+        return false;
+    setSizeLimits(size.minSize, size.maxSize);
     const CPoint current = getPointSize();
-    if (current != CPoint() && fits(current, getMinSize(), getMaxSize()))
+    if (current == CPoint() || !fits(current, getMinSize(), getMaxSize()))
+        setPointSize(size.size);
+    return true;
+}
+
+void VST3Editor::reportError()
+{
+    if (m_lastError == m_reportedError)
         return;
-    setPointSize(size);
+    m_reportedError = m_lastError;
+    std::fprintf(stderr, "Korvane editor: %s\n", m_lastError.c_str());
 }
 
 tresult PLUGIN_API VST3Editor::getSize(Steinberg::ViewRect* size)
 {
-    if (!isOpen() && loadDescription())
-        takeTemplateSize();
+    if (!isOpen() && !(loadDescription() && takeTemplateSize()))
+    {
+        reportError();
+        return kResultFalse;
+    }
     return VSTGUIEditor::getSize(size);
 }
 
@@ -127,20 +171,14 @@ tresult PLUGIN_API VST3Editor::onSize(Steinberg::ViewRect* newSize)
     return result;
 }
 
-bool VST3Editor::beforeSizeChange(const CRect& newSize, const CRect&)
-{
-    return fits(newSize.getSize(), getMinSize(), getMaxSize());
-}
-
 bool VST3Editor::open(void*, Steinberg::FIDString)
 {
     BuiltView built;
-    if (!loadDescription() || !buildTemplate(m_templateName, built))
+    if (!loadDescription() || !takeTemplateSize() || !buildTemplate(m_templateName, built))
     {
-        std::fprintf(stderr, "Korvane editor: %s\n", m_lastError.c_str());
+        reportError();
         return false;
     }
-    takeTemplateSize();
     const CRect size(CPoint(), getPointSize());
     getFrame()->setViewSize(size);
     m_view = std::move(built);
@@ -166,6 +204,9 @@ bool VST3Editor::exchangeView(const std::string& templateName)
 {
     if (!isOpen())
         return false;
+    TemplateSize size;
+    if (!readTemplateSize(templateName, size))
+        return false;
     BuiltView built;
     if (!buildTemplate(templateName, built))
         return false;
@@ -174,9 +215,9 @@ bool VST3Editor::exchangeView(const std::string& templateName)
     releaseView(m_view);
     m_view = std::move(built);
     m_templateName = templateName;
-    const CPoint size = applyTemplateLimits(templateName);
+    setSizeLimits(size.minSize, size.maxSize);
     getFrame()->addView(m_view.root);
-    if (!requestViewSize(size))
+    if (!requestViewSize(size.size))
         m_view.root->setViewSize(getFrame()->getViewSize());
     getFrame()->invalid();
     return true;

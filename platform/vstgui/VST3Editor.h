@@ -59,7 +59,8 @@ public:
     uint32_t getIdleRate() const { return m_idleRate; }
 
     // Replaces the view with another template of the description, now. False (the old view
-    // stays) when there is no such template or the view is not open.
+    // stays) when there is no such template, its size would not fit a screen at the view's
+    // scale, or the view is not open.
     bool exchangeView(const std::string& templateName);
     // Builds the current template afresh at the next tick.
     void requestRecreateView() { m_recreatePending = true; }
@@ -84,8 +85,11 @@ public:
     IController* createSubController(std::string_view name,
                                      const UIDescription& description) override;
 
-    // IPlugView: the template's size, known before the view is attached. The template's view
-    // follows the sizes the host gives.
+    // IPlugView: the template's size, known before the view is attached; kResultFalse (and the
+    // reason in getLastError) when the description cannot be read or the template's size would
+    // not fit a screen at the view's scale (kMinPixels to kMaxPixels a side), which also keeps
+    // the view from opening. Its minSize and maxSize are limited to what a screen holds. The
+    // template's view follows the sizes the host gives.
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) SMTG_OVERRIDE;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) SMTG_OVERRIDE;
     // IParameterFinder: the delegate's answer, else the bound control under the point.
@@ -101,8 +105,6 @@ public:
 protected:
     bool open(void* parent, Steinberg::FIDString platformType) override;
     void close() override;
-    // Accepts sizes within the template's limits.
-    bool beforeSizeChange(const CRect& newSize, const CRect& oldSize) override;
     // Each tick, before anything else of it (pending changes, a re-creation).
     virtual void onTick() {}
     // Each tick, after a pending re-creation (viewRecreated tells whether one happened).
@@ -117,12 +119,24 @@ private:
         std::vector<std::unique_ptr<IController>> subControllers;
     };
 
+    // A template's size and the limits around it, in points.
+    struct TemplateSize
+    {
+        CPoint size;
+        CPoint minSize;
+        CPoint maxSize;
+    };
+
     bool buildTemplate(const std::string& templateName, BuiltView& built);
     void releaseView(BuiltView& built);
-    // Sets the template's size limits and returns its size.
-    CPoint applyTemplateLimits(const std::string& templateName);
-    // The template's size, unless the view has one within its limits already.
-    void takeTemplateSize();
+    // False, with the reason in m_lastError, when there is no such template or its size would
+    // not fit a screen at the current scale. The limits always hold the size.
+    bool readTemplateSize(const std::string& templateName, TemplateSize& out);
+    // Sets the template's limits, and its size unless the view has one within them already;
+    // false as readTemplateSize.
+    bool takeTemplateSize();
+    // m_lastError on stderr, once for each new error (hosts ask for the size again and again).
+    void reportError();
     void nodeStarted(const UIAttributes& attributes, BuiltView& built);
     void viewBuilt(CView* view, const UIAttributes& attributes, BuiltView& built);
     void bindControl(CControl& control, BuiltView& built);
@@ -148,6 +162,7 @@ private:
     bool m_recreatePending = false;
     int32_t m_buildKnobMode = 0;
     std::string m_lastError;
+    std::string m_reportedError;
 };
 
 } // namespace VSTGUI

@@ -11,7 +11,10 @@
 #include "platform/vstgui/ParameterChangeListener.h"
 #include "platform/vstgui/VST3EditorDelegate.h"
 
+#include "vstgui/FifoProbe.h"
+
 #include <functional>
+#include <limits>
 #include <thread>
 
 namespace
@@ -524,6 +527,194 @@ TEST_F(VST3EditorTest, AMissingDescriptionRefusesToOpen)
     auto noTemplate = makeEditor("NoSuchTemplate");
     EXPECT_EQ(noTemplate->openHeadless(), kResultFalse);
     EXPECT_NE(noTemplate->getLastError().find("NoSuchTemplate"), std::string::npos);
+}
+
+TEST_F(VST3EditorTest, AFifoInPlaceOfTheDescriptionIsRefusedWithoutBlocking)
+{
+    // The host's UI thread asks for the size first: a FIFO would hang it there for good.
+    const korvane::test::TemporaryFifo fifo("korvane-editor-fifo.uidesc");
+    auto view =
+        Steinberg::owned(new VST3Editor(host.processor, "Editor", "korvane-editor-fifo.uidesc"));
+    view->setResourceFolder(::testing::TempDir());
+    ViewRect size;
+    Steinberg::tresult sized = kResultTrue;
+    EXPECT_TRUE(fifo.returnsPromptly([&] { sized = view->getSize(&size); })) << "blocked";
+    EXPECT_EQ(sized, kResultFalse);
+    EXPECT_EQ(view->getLastError(), "cannot read file \"" + fifo.path() + "\": not a regular file");
+    Steinberg::tresult opened = kResultTrue;
+    EXPECT_TRUE(fifo.returnsPromptly([&] { opened = view->openHeadless(); })) << "blocked";
+    EXPECT_EQ(opened, kResultFalse);
+    EXPECT_EQ(view->getFrame(), nullptr);
+}
+
+// The editor on a template of the size test description, at a content scale factor.
+Steinberg::IPtr<VST3Editor> sizedEditor(ProcessorHost& host, const std::string& templateName,
+                                        double scale)
+{
+    auto view = Steinberg::owned(new VST3Editor(host.processor, templateName, "sizes.uidesc"));
+    view->setResourceFolder(KORVANE_UIDESC_DIR);
+    EXPECT_EQ(view->setContentScaleFactor(static_cast<float>(scale)), kResultTrue);
+    return view;
+}
+
+TEST_F(VST3EditorTest, ATemplateSizeNoScreenHoldsIsRefused)
+{
+    struct Case
+    {
+        const char* name; // the template's
+        double scale;
+        Steinberg::int32 width; // pixels; 0 for refused
+        Steinberg::int32 height;
+    };
+    const Case cases[] = {
+        {"huge", 1, 0, 0},
+        {"negative", 1, 0, 0},
+        {"zero", 1, 0, 0},
+        {"sizeless", 1, 0, 0},
+        {"16 x 16", 1, 16, 16},
+        {"8192 x 8192", 1, 8192, 8192},
+        {"15 wide", 1, 0, 0},
+        {"8193 high", 1, 0, 0},
+        {"16 x 16", 2, 32, 32},
+        {"8192 x 8192", 2, 0, 0},
+        {"4096 x 2048", 2, 8192, 4096},
+        {"4097 wide", 2, 0, 0},
+        {"8 x 8", 2, 16, 16},
+        {"7.5 high", 2, 0, 0},
+        {"negative", 2, 0, 0},
+        {"2730 x 5.34", 3, 8190, 16},
+        {"2731 wide", 3, 0, 0},
+        {"5 high", 3, 0, 0},
+        {"huge", 3, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(c.scale));
+        const bool fits = c.width > 0;
+        auto view = sizedEditor(host, c.name, c.scale);
+        ViewRect size(1, 2, 3, 4);
+        EXPECT_EQ(view->getSize(&size), fits ? kResultTrue : kResultFalse);
+        if (fits)
+        {
+            EXPECT_EQ(size.getWidth(), c.width);
+            EXPECT_EQ(size.getHeight(), c.height);
+            ASSERT_EQ(view->openHeadless(), kResultOk);
+            EXPECT_DOUBLE_EQ(view->getFrame()->getViewSize().getWidth() * c.scale, c.width);
+            EXPECT_DOUBLE_EQ(view->getFrame()->getViewSize().getHeight() * c.scale, c.height);
+            view->removed();
+        }
+        else
+        {
+            EXPECT_EQ(size.left, 1) << "left alone";
+            EXPECT_EQ(size.bottom, 4) << "left alone";
+            const std::string why = std::string(c.name) == "sizeless"
+                                        ? "template \"sizeless\" has no size"
+                                        : "is outside 16 to 8192 pixels a side at scale " +
+                                              std::to_string(static_cast<int>(c.scale));
+            EXPECT_NE(view->getLastError().find(std::string("template \"") + c.name + "\""),
+                      std::string::npos)
+                << view->getLastError();
+            EXPECT_NE(view->getLastError().find(why), std::string::npos) << view->getLastError();
+            EXPECT_EQ(view->openHeadless(), kResultFalse);
+            EXPECT_EQ(view->getFrame(), nullptr);
+        }
+
+        // An open view exchanged to the template takes the same size, or refuses it and keeps
+        // its own.
+        auto open = sizedEditor(host, "16 x 16", c.scale);
+        ASSERT_EQ(open->openHeadless(), kResultOk);
+        CView* before = open->getFrame()->getView(0);
+        before->remember(); // so that a new view cannot take its address
+        EXPECT_EQ(open->exchangeView(c.name), fits);
+        EXPECT_EQ(open->getFrame()->getView(0) == before, !fits);
+        before->forget();
+        ASSERT_EQ(open->getSize(&size), kResultTrue);
+        const Steinberg::int32 side16 = static_cast<Steinberg::int32>(16 * c.scale);
+        EXPECT_EQ(size.getWidth(), fits ? c.width : side16);
+        EXPECT_EQ(size.getHeight(), fits ? c.height : side16);
+        open->removed();
+    }
+}
+
+TEST_F(VST3EditorTest, HostSizesNoScreenHoldsAreRefusedOrLimited)
+{
+    constexpr Steinberg::int32 kLeast = std::numeric_limits<Steinberg::int32>::min();
+    constexpr Steinberg::int32 kMost = std::numeric_limits<Steinberg::int32>::max();
+    struct Case
+    {
+        const char* name;
+        ViewRect asked;
+        bool accepted;          // by onSize
+        Steinberg::int32 width; // after checkSizeConstraint
+        Steinberg::int32 height;
+    };
+    const Case cases[] = {
+        {"negative", {0, 0, -1200, -804}, false, 16, 16},
+        {"empty", {0, 0, 0, 0}, false, 16, 16},
+        {"15 x 15", {0, 0, 15, 15}, false, 16, 16},
+        {"16 x 16", {0, 0, 16, 16}, true, 16, 16},
+        {"within", {10, 20, 1010, 720}, true, 1000, 700},
+        {"8192 x 8192", {0, 0, 8192, 8192}, true, 8192, 8192},
+        {"8193 wide", {0, 0, 8193, 100}, false, 8192, 100},
+        {"huge", {0, 0, 100000, 100000}, false, 8192, 8192},
+        {"edges 2^32 apart", {kLeast, kLeast, kMost, kMost}, false, 8192, 8192},
+        {"edges inverted", {kMost, kMost, kLeast, kLeast}, false, 16, 16},
+        {"at the far edge", {kMost - 10, kMost - 10, kMost, kMost}, false, 16, 16},
+    };
+    // Its minSize and maxSize lie beyond any screen.
+    for (const double scale : {1.0, 2.0, 3.0})
+    {
+        auto view = sizedEditor(host, "unbounded", scale);
+        ASSERT_EQ(view->openHeadless(), kResultOk);
+        EXPECT_EQ(view->canResize(), kResultTrue);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + " at scale " + std::to_string(scale));
+            ViewRect before;
+            ASSERT_EQ(view->getSize(&before), kResultTrue);
+            ViewRect r = c.asked;
+            EXPECT_EQ(view->checkSizeConstraint(&r), kResultTrue);
+            EXPECT_EQ(r.getWidth(), c.width);
+            EXPECT_EQ(r.getHeight(), c.height);
+            if (c.asked.left < kMost - 8192)
+            {
+                EXPECT_EQ(r.left, c.asked.left) << "the top left stays";
+                EXPECT_EQ(r.top, c.asked.top);
+            }
+
+            r = c.asked;
+            EXPECT_EQ(view->onSize(&r), c.accepted ? kResultTrue : kResultFalse);
+            ViewRect after;
+            ASSERT_EQ(view->getSize(&after), kResultTrue);
+            const ViewRect& expected = c.accepted ? c.asked : before;
+            EXPECT_EQ(after.getWidth(), expected.getWidth());
+            EXPECT_EQ(after.getHeight(), expected.getHeight());
+            EXPECT_DOUBLE_EQ(view->getFrame()->getViewSize().getWidth() * scale,
+                             expected.getWidth());
+            EXPECT_DOUBLE_EQ(view->getFrame()->getView(0)->getViewSize().getHeight() * scale,
+                             expected.getHeight());
+        }
+        view->removed();
+    }
+}
+
+TEST_F(VST3EditorTest, AScaleAtWhichTheViewWouldNotFitAScreenIsRefused)
+{
+    auto view = sizedEditor(host, "3000 x 2000", 1.0);
+    ASSERT_EQ(view->openHeadless(), kResultOk);
+    EXPECT_EQ(view->setContentScaleFactor(3.0f), kResultFalse) << "9000 pixels wide";
+    EXPECT_EQ(view->getContentScaleFactor(), 1.0);
+    ViewRect size;
+    ASSERT_EQ(view->getSize(&size), kResultTrue);
+    EXPECT_EQ(size.getWidth(), 3000);
+    EXPECT_EQ(size.getHeight(), 2000);
+
+    EXPECT_EQ(view->setContentScaleFactor(2.0f), kResultTrue);
+    ASSERT_EQ(view->getSize(&size), kResultTrue);
+    EXPECT_EQ(size.getWidth(), 6000);
+    EXPECT_EQ(size.getHeight(), 4000);
+    EXPECT_EQ(view->getFrame()->getViewSize(), CRect(0, 0, 3000, 2000));
+    view->removed();
 }
 
 } // namespace

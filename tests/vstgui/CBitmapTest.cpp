@@ -1,14 +1,20 @@
 #include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/CImageSurface.h"
+#include "platform/vstgui/UIBitmapCache.h"
 
 #include "vstgui/DrawingProbe.h"
+#include "vstgui/FifoProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <thread>
 #include <vector>
 
 namespace
@@ -16,6 +22,7 @@ namespace
 using namespace VSTGUI;
 using korvane::test::coversExactly;
 using korvane::test::inkCount;
+using korvane::test::TemporaryFifo;
 using korvane::test::TemporaryFolder;
 
 constexpr CColor kClear(0, 0, 0, 0);
@@ -125,6 +132,117 @@ TEST(CBitmapTest, MissingOrUnreadableFileGivesAnEmptyBitmapThatDrawsNothing)
     CBitmap none;
     EXPECT_FALSE(none.isLoaded());
     EXPECT_FALSE(CBitmap(nullptr).isLoaded());
+}
+
+std::string inTempDir(const std::string& name)
+{
+    return (std::filesystem::path(::testing::TempDir()) / name).string();
+}
+
+TEST(CBitmapTest, LoadsOnlyRegularPngFilesWithoutBlockingAndSaysWhyNot)
+{
+    // Both FIFOs would hang an open or a read for good, and the host's UI thread with it.
+    const TemporaryFifo fifo("korvane-bitmap-fifo.png");
+    const std::string pair = inTempDir("korvane-bitmap-pair.png");
+    writeStrip(pair, 10, 10, {kRedCColor});
+    const TemporaryFifo fifo2x("korvane-bitmap-pair@2x.png");
+    const std::string large = inTempDir("korvane-bitmap-large.png");
+    std::ofstream(large).close();
+    std::filesystem::resize_file(large, (std::uintmax_t{32} << 20) + 1);
+    // A header declaring 40000 x 40000 pixels: 6.4 GB decoded, from a file of 33 bytes.
+    const std::string huge = inTempDir("korvane-bitmap-huge.png");
+    {
+        std::ofstream out(huge, std::ios::binary);
+        const char header[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x9c\x40\0\0\x9c\x40"
+                              "\x08\x06\0\0\0\0\0\0\0";
+        out.write(header, sizeof header - 1);
+    }
+    const std::string text = inTempDir("korvane-bitmap-text.png");
+    std::ofstream(text) << "this is no PNG";
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        bool loaded;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"FIFO", fifo.path(), false,
+         "cannot read file \"" + fifo.path() + "\": not a regular file"},
+        {"FIFO as the 2x variant", pair, true, ""},
+        {"file over the limit", large, false, "file \"" + large + "\" is larger than 32 MiB"},
+        {"picture over the limit", huge, false,
+         "image \"" + huge + "\" is too large: 40000 x 40000 pixels"},
+        {"no PNG", text, false, "file \"" + text + "\" is not a PNG image"},
+        {"missing", inTempDir("korvane-bitmap-missing.png"), false,
+         "cannot open file \"" + inTempDir("korvane-bitmap-missing.png") +
+             "\": No such file or directory"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIBitmapCache cache;
+        CBitmap* bitmap = nullptr;
+        EXPECT_TRUE(
+            korvane::test::returnsPromptly({&fifo, &fifo2x}, [&] { bitmap = cache.get(c.path); }))
+            << "blocked";
+        EXPECT_EQ(bitmap != nullptr, c.loaded);
+        if (bitmap != nullptr)
+        {
+            EXPECT_FALSE(bitmap->hasHighResolution());
+        }
+        EXPECT_EQ(cache.loadError(c.path), c.error);
+    }
+    std::filesystem::remove(pair);
+    std::filesystem::remove(large);
+    std::filesystem::remove(huge);
+    std::filesystem::remove(text);
+}
+
+TEST(CBitmapTest, AFileSwappedForAFifoWhileLoadingNeverBlocks)
+{
+    // What was looked at may not be what is opened a moment later: a link swapped back and
+    // forth between a picture and a FIFO while it is loaded again and again.
+    const std::string good = inTempDir("korvane-swap-good.png");
+    writeStrip(good, 4, 4, {kRedCColor});
+    const TemporaryFifo fifo("korvane-swap-fifo.png");
+    const std::string path = inTempDir("korvane-swap.png");
+    std::atomic<bool> stop{false};
+    std::thread swapper(
+        [&]
+        {
+            const std::string next = path + ".next";
+            for (int k = 0; !stop; ++k)
+            {
+                std::error_code ignored;
+                std::filesystem::remove(next, ignored);
+                std::filesystem::create_symlink(k % 2 ? fifo.path() : good, next, ignored);
+                std::filesystem::rename(next, path, ignored);
+            }
+        });
+    // At least this many loads, and on until both the picture and the FIFO have been met.
+    constexpr int kLoads = 2000;
+    constexpr std::chrono::seconds kLongest(2);
+    int loaded = 0;
+    int refused = 0;
+    const bool prompt = korvane::test::returnsPromptly(
+        {&fifo},
+        [&]
+        {
+            const auto end = std::chrono::steady_clock::now() + kLongest;
+            for (int k = 0; !stop && (k < kLoads || loaded == 0 || refused == 0) &&
+                            std::chrono::steady_clock::now() < end;
+                 ++k)
+                ++(CBitmap(path).isLoaded() ? loaded : refused);
+        },
+        &stop);
+    stop = true;
+    swapper.join();
+    EXPECT_TRUE(prompt) << "blocked after " << loaded + refused << " loads";
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(refused, 0);
+    std::filesystem::remove(path);
+    std::filesystem::remove(good);
 }
 
 TEST(CBitmapTest, TheTwoTimesFileIsUsedAboveScaleOne)

@@ -219,7 +219,7 @@ TEST_F(SnapshotToolTest, ReportsWarningsOnStderr)
 {
     {
         std::ofstream unknown(file("unknown.uidesc"));
-        unknown << R"(<vstgui-ui-description><template name="Editor" size="20, 10">
+        unknown << R"(<vstgui-ui-description><template name="Editor" size="20, 16">
 <view class="CNoSuchControl" size="5, 5"/></template></vstgui-ui-description>)";
     }
     const ToolRun r =
@@ -273,7 +273,9 @@ TEST_F(SnapshotToolTest, FailsCleanlyWithAClearMessage)
          2,
          "--scale is 1 or 2"},
         {"no output", {"--uidesc", kDescription}, 2, "required"},
-        {"template of the plug-in's editor", {"--template", "Small", "--output", output}, 2,
+        {"template of the plug-in's editor",
+         {"--template", "Small", "--output", output},
+         2,
          "--template needs --uidesc"},
         {"option without its value", {"--uidesc"}, 2, "--uidesc needs a value"},
         {"unknown option", {"--colour", "red"}, 2, "unknown argument '--colour'"},

@@ -1,5 +1,7 @@
 #include "platform/vstgui/UIDescription.h"
 
+#include "vstgui/FifoProbe.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -477,6 +479,41 @@ TEST(UIDescriptionTest, ReportsAMissingOrUnreadableFile)
 
     EXPECT_FALSE(description.parseFile(""));
     EXPECT_TRUE(startsWith(description.lastError(), "cannot open file \"\""));
+}
+
+TEST(UIDescriptionTest, RefusesAnythingButARegularFileWithoutBlocking)
+{
+    // A FIFO in the description's place hangs an open or a read for good: the host's UI
+    // thread with it.
+    const korvane::test::TemporaryFifo fifo("korvane-uidesc-fifo.uidesc");
+    const std::string link =
+        (std::filesystem::path(::testing::TempDir()) / "korvane-uidesc-link.uidesc").string();
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(fifo.path(), link);
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    };
+    const Case cases[] = {
+        {"FIFO", fifo.path()},
+        {"link to a FIFO", link},
+        {"device", "/dev/zero"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UIDescription description;
+        ASSERT_TRUE(description.parseString(kSample));
+        bool parsed = true;
+        EXPECT_TRUE(fifo.returnsPromptly([&] { parsed = description.parseFile(c.path); }))
+            << "blocked";
+        EXPECT_FALSE(parsed);
+        EXPECT_EQ(description.lastError(),
+                  "cannot read file \"" + c.path + "\": not a regular file");
+        EXPECT_TRUE(description.empty());
+    }
+    std::filesystem::remove(link);
 }
 
 TEST(UIDescriptionTest, AFailedParseLeavesNothingBehind)
