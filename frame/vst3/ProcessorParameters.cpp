@@ -177,9 +177,10 @@ void Processor::notifyParameterChanged(ParamID id, ParamValue value)
 
 void Processor::catchUpController()
 {
-    // Other threads may ask for values and texts too (some hosts do from their audio thread):
-    // the controller is the UI thread's.
-    if (!m_plugIn || std::this_thread::get_id() != m_uiThread ||
+    // Hosts ask for values often: one load when nothing is owed. Other threads may ask too
+    // (some hosts do from their audio thread): the controller is the UI thread's.
+    if (!m_controllerBehind.load(std::memory_order_acquire) || !m_plugIn ||
+        std::this_thread::get_id() != m_uiThread ||
         !m_controllerBehind.exchange(false, std::memory_order_acq_rel))
         return;
     for (uint32_t i = 0; i < m_plugIn->m_controlCount; ++i)
