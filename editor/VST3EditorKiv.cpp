@@ -16,8 +16,6 @@ using namespace VSTGUI;
 namespace
 {
 constexpr int kFollowHostKnobMode = 3;
-// A list position without a descriptor: no control id matches it.
-constexpr uint32_t kNoControlId = 0xFFFFFFFFu;
 
 bool isKnobMode(int mode)
 {
@@ -44,15 +42,6 @@ VST3EditorKiv::~VST3EditorKiv()
 void VST3EditorKiv::setPlugIn(CPlugIn* plugIn)
 {
     m_plugIn = plugIn;
-    m_controlIds.clear();
-    if (!plugIn)
-        return;
-    m_controlIds.reserve(plugIn->m_controlCount);
-    for (uint32_t position = 0; position < plugIn->m_controlCount; ++position)
-    {
-        const CControlSpec* spec = plugIn->controlAt(position);
-        m_controlIds.push_back(spec ? spec->id : kNoControlId);
-    }
 }
 
 int32_t VST3EditorKiv::getKnobMode() const
@@ -162,20 +151,17 @@ void VST3EditorKiv::sendControlChangeToPlugIn(int controlId, bool loadingState, 
     {
         for (const ControlUpdate* node = list; node; node = node->next)
         {
-            for (uint32_t p = 0; p < m_controlIds.size(); ++p)
+            const int32_t position = m_plugIn->positionOfControlId(node->controlId);
+            if (position < 0)
+                continue;
+            const auto p = static_cast<Steinberg::Vst::ParamID>(position);
+            const Steinberg::Vst::ParamValue normalized =
+                controller->plainParamToNormalized(p, node->value);
+            // A value the controller cannot convert is never sent to the host.
+            if (!std::isnan(normalized))
             {
-                if (m_controlIds[p] == kNoControlId ||
-                    static_cast<int>(m_controlIds[p]) != node->controlId)
-                    continue;
-                const Steinberg::Vst::ParamValue normalized =
-                    controller->plainParamToNormalized(p, node->value);
-                // A value the controller cannot convert is never sent to the host.
-                if (!std::isnan(normalized))
-                {
-                    controller->setParamNormalized(p, normalized);
-                    controller->performEdit(p, normalized);
-                }
-                break;
+                controller->setParamNormalized(p, normalized);
+                controller->performEdit(p, normalized);
             }
         }
         m_plugIn->releaseControlUpdates(&list);

@@ -29,8 +29,8 @@ public:
     VST3EditorKiv(Deva2DEV3::Processor* processor, std::string templateName, std::string xmlFile);
     ~VST3EditorKiv() override;
 
-    // Keeps the plug-in's control ids by list position, to find positions by id. Only the ids:
-    // the audio thread writes the descriptors' other fields while the host opens an editor.
+    // The plug-in whose controls the relay finds by id. Nothing of its descriptors is copied:
+    // the audio thread writes their fields (all but the id) while the host opens an editor.
     void setPlugIn(CPlugIn* plugIn);
     CPlugIn* getPlugIn() const { return m_plugIn; }
 
@@ -62,7 +62,6 @@ protected:
 private:
     Deva2DEV3::Processor* m_processor;
     CProcessorEditorDelegate m_delegate;
-    std::vector<uint32_t> m_controlIds; // by list position
     CPlugIn* m_plugIn = nullptr;
     std::vector<PadController*> m_pads;
 };

@@ -274,6 +274,17 @@ const CControlSpec* CPlugIn::controlAt(uint32_t position) const
     return m_controlsByIndex[position];
 }
 
+int32_t CPlugIn::positionOfControlId(int controlId) const
+{
+    for (uint32_t position = 0; position < m_controlCount; ++position)
+    {
+        const CControlSpec* d = controlAt(position);
+        if (d && static_cast<int>(d->id) == controlId)
+            return static_cast<int32_t>(position);
+    }
+    return -1;
+}
+
 void CPlugIn::storeFloatOrDouble(CControlSpec& d, float v, bool viaSmoother)
 {
     if (viaSmoother)

@@ -80,6 +80,9 @@ public:
     float getNormalized(uint32_t position) const;
     float getPlain(uint32_t position) const;
     const CControlSpec* controlAt(uint32_t position) const;
+    // The list position of the control with this id, or -1. Reads only the ids, which never
+    // change: any thread.
+    int32_t positionOfControlId(int controlId) const;
 
     void setJoystickX(bool mode, float x);
     void setJoystickY(bool mode, float y);

@@ -136,12 +136,7 @@ bool CQuorSynth::prepareToRender()
         f->setSampleRate(fs);
     m_tempoBpm = static_cast<float>(m_hostInfo.tempoBpm);
     m_stereoDelay.prepare(fs);
-    {
-        const auto bank = m_bankWorker.lockBank();
-        if (m_presetBank.m_bankFileUsable)
-            m_presetBank.readFile();
-        m_bankWorker.publishUsable();
-    }
+    rereadBank();
     m_bankWorker.start();
     updateSynthParameters();
     return CPlugIn::prepareToRender();
@@ -778,6 +773,13 @@ ControlUpdate* CQuorSynth::loadButton(ControlUpdate** list)
     return appendUpdate(list, tail, Id::m_loadPR, 0.0f);
 }
 
+void CQuorSynth::rereadBank()
+{
+    const auto bank = m_bankWorker.lockBank();
+    m_presetBank.readFile(); // nothing once the file is unusable
+    m_bankWorker.publishUsable();
+}
+
 // UI thread, or the audio thread's caller while nothing renders.
 void CQuorSynth::bankFileOperation(int mode)
 {
@@ -856,14 +858,9 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
             break;
         m_nameRequestShown = m_nameRequest.load(std::memory_order_acquire);
         m_failedSavesShown = m_bankWorker.failedSaves();
-        {
-            // A host may open the editor before it activates us (a reopened project), and
-            // other instances may have saved since: the names come from the file as it is now.
-            const auto bank = m_bankWorker.lockBank();
-            if (m_presetBank.m_bankFileUsable)
-                m_presetBank.readFile();
-            m_bankWorker.publishUsable();
-        }
+        // A host may open the editor before it activates us (a reopened project), and other
+        // instances may have saved since: the names come from the file as it is now.
+        rereadBank();
         showRecordName(hostRecordIndex());
         m_pPresetNameField->setFontColour(0, 255, 0, 255);
         bool usable = false;

@@ -221,6 +221,9 @@ private:
     void selectFilter1Model();
     void selectFilter2Model();
     void bankFileOperation(int mode);
+    // UI thread: the records as the file holds them now, and the audio thread's view of
+    // whether the bank can be used.
+    void rereadBank();
     void savePreset();
     void requestBankLoad();
     void applyLoadedRecord(int record, const CBankWorker::Record& bytes);

@@ -181,9 +181,10 @@ private:
     // UI thread: the controller takes the values the audio thread's plug-in wrote itself.
     // Calls nobody outside.
     void catchUpController();
+    // UI thread, inside a host call: controls changed that the host did not set itself.
+    void oweHostNotices();
     void notifyParameterChanged(ParamID id, ParamValue value);
     void noteHostEdit(ParamID tag, ParamValue value);
-    int32 positionOfControlId(int controlId) const;
     float hostToLinear(const CControlSpec& d, ParamValue v) const;
     tresult processPerFrame(ProcessData& data, int32 numChannels, HostInfo& info, bool haveInfo);
 

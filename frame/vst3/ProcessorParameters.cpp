@@ -201,6 +201,13 @@ void Processor::catchUpController()
     }
 }
 
+void Processor::oweHostNotices()
+{
+    // The next block reports the values; the restart waits for a context of our own.
+    m_reportOwed.store(true, std::memory_order_release);
+    m_restartOwed.store(true, std::memory_order_release);
+}
+
 void Processor::deliverOwedNotices()
 {
     if (std::this_thread::get_id() != m_uiThread || m_delivering)
@@ -351,21 +358,8 @@ void Processor::changeProgram(ParamValue value)
     // The program reaches the audio thread's next block; with nothing rendering it applies now.
     if (!m_plugIn->m_processingActive)
         m_plugIn->applyPostedControls();
-    // Calling the host from inside its own setParamNormalized can deadlock it: the next block
-    // reports the values, and the restart waits for a context of our own.
-    m_reportOwed.store(true, std::memory_order_release);
-    m_restartOwed.store(true, std::memory_order_release);
-}
-
-int32 Processor::positionOfControlId(int controlId) const
-{
-    for (uint32_t m = 0; m < m_plugIn->m_controlCount; ++m)
-    {
-        const CControlSpec* d = m_plugIn->controlAt(m);
-        if (d && static_cast<int>(d->id) == controlId)
-            return static_cast<int32>(m);
-    }
-    return -1;
+    // Calling the host from inside its own setParamNormalized can deadlock it.
+    oweHostNotices();
 }
 
 void Processor::applyControlUpdates()
@@ -388,7 +382,7 @@ void Processor::applyControlUpdates()
         {
             for (ControlUpdate* node = list; node; node = node->next)
             {
-                const int32 m = positionOfControlId(node->controlId);
+                const int32 m = m_plugIn->positionOfControlId(node->controlId);
                 if (m < 0 || !std::isfinite(node->value))
                     continue;
                 const ParamValue h =
@@ -405,8 +399,7 @@ void Processor::applyControlUpdates()
         return;
     if (!m_plugIn->m_processingActive)
         m_plugIn->applyPostedControls();
-    m_reportOwed.store(true, std::memory_order_release);
-    m_restartOwed.store(true, std::memory_order_release);
+    oweHostNotices();
 }
 
 tresult PLUGIN_API Processor::getMidiControllerAssignment(int32 busIndex, int16,

@@ -48,29 +48,14 @@ public:
     {
         return locked([&] { return m_controller->setParamNormalized(id, value); });
     }
-    // What the host shows for a parameter: its value and text, read under its lock.
-    std::string show(ParamID id)
+    // What the host shows for a parameter, read under its lock.
+    void show(ParamID id)
     {
-        return locked(
-            [&]
-            {
-                Steinberg::Vst::String128 text{};
-                const ParamValue v = m_controller->getParamNormalized(id);
-                m_controller->normalizedParamToPlain(id, v);
-                m_controller->getParamStringByValue(id, v, text);
-                std::string ascii;
-                for (const Steinberg::Vst::TChar* c = text; *c; ++c)
-                    ascii.push_back(static_cast<char>(*c));
-                return ascii;
-            });
+        locked([&] { return readBack(id); });
     }
 
     tresult PLUGIN_API beginEdit(ParamID) override { return called("beginEdit"); }
-    tresult PLUGIN_API performEdit(ParamID id, ParamValue value) override
-    {
-        edits[id] = value;
-        return called("performEdit");
-    }
+    tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return called("performEdit"); }
     tresult PLUGIN_API endEdit(ParamID) override { return called("endEdit"); }
     tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override
     {
@@ -87,11 +72,7 @@ public:
                     Steinberg::Vst::ParameterInfo info{};
                     if (m_controller->getParameterInfo(i, info) != Steinberg::kResultOk)
                         continue;
-                    Steinberg::Vst::String128 text{};
-                    const ParamValue v = m_controller->getParamNormalized(info.id);
-                    cache[info.id] = v;
-                    m_controller->normalizedParamToPlain(info.id, v);
-                    m_controller->getParamStringByValue(info.id, v, text);
+                    cache[info.id] = readBack(info.id);
                 }
                 if (whileRestarting)
                     whileRestarting();
@@ -115,11 +96,20 @@ public:
     std::vector<Steinberg::int32> restarts;
     // The host's copy of every value, as its last restart read them.
     std::map<ParamID, ParamValue> cache;
-    std::map<ParamID, ParamValue> edits;
     // Runs inside the restart's handling, lock held, as a host that turns its event loop there.
     std::function<void()> whileRestarting;
 
 private:
+    // A parameter's value, its plain value and its text, as the host reads them back.
+    ParamValue readBack(ParamID id)
+    {
+        Steinberg::Vst::String128 text{};
+        const ParamValue v = m_controller->getParamNormalized(id);
+        m_controller->normalizedParamToPlain(id, v);
+        m_controller->getParamStringByValue(id, v, text);
+        return v;
+    }
+
     tresult called(const char* what)
     {
         if (std::this_thread::get_id() != m_uiThread)
