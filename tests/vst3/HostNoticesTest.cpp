@@ -144,7 +144,10 @@ TEST_P(HostNoticesTest, PresetsLoadedOnTheAudioThreadNeverFreezeALockingHost)
     ASSERT_GE(loads.load(), 6);
     EXPECT_TRUE(fake.reentries.empty()) << fake.reentries.front();
 
-    // The last load lands; the host's next look finds what the plug-in holds.
+    // The thread may have stopped after the cutoff moved away again: one more load, which
+    // lands, and the host's next look finds what the plug-in holds.
+    host.changes.add(bankSelector, {{0, 0.5}});
+    host.process(64);
     synth.m_bankWorker.flush();
     host.process(64);
     ASSERT_FLOAT_EQ(synth.hostPlain(cutoff), 40.0f);
@@ -163,8 +166,8 @@ TEST_P(HostNoticesTest, PresetsLoadedOnTheAudioThreadNeverFreezeALockingHost)
 }
 
 INSTANTIATE_TEST_SUITE_P(EditorOpenOrNot, HostNoticesTest, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool>& info)
-                         { return info.param ? "WithEditor" : "WithoutEditor"; });
+                         [](const ::testing::TestParamInfo<bool>& editorOpen)
+                         { return editorOpen.param ? "WithEditor" : "WithoutEditor"; });
 
 TEST(EditorWhileProcessingTest, OpensClosesAndTakesStatesWhileTheAudioThreadRendersAutomation)
 {
