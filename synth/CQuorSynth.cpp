@@ -2,8 +2,8 @@
 
 #include "dsp/SynthMath.h"
 #include "frame/IMidiEventList.h"
-#include "synth/CPresetNameField.h"
 #include "synth/IPresetNameField.h"
+#include "synth/ISynthViews.h"
 #include "synth/QuorSynthControlTable.h"
 #include "synth/TableEntry.h"
 
@@ -456,11 +456,10 @@ bool CQuorSynth::onControlChanged(int controlId)
     // recompute, which it may skip once two ran with nothing changed.
     if (controlId == Id::m_FM2 || controlId == Id::m_FM3)
     {
-        if (m_renderedOscInputs.changed({m_pOsc1->m_dPwmInput, m_pOsc1->m_dFreqRatio,
-                                         m_pOsc1->m_dPitchMod, m_pOsc2->m_dPwmInput,
-                                         m_pOsc2->m_dFreqRatio, m_pOsc2->m_dPitchMod,
-                                         m_pOsc3->m_dPwmInput, m_pOsc3->m_dFreqRatio,
-                                         m_pOsc3->m_dPitchMod}))
+        if (m_renderedOscInputs.changed(
+                {m_pOsc1->m_dPwmInput, m_pOsc1->m_dFreqRatio, m_pOsc1->m_dPitchMod,
+                 m_pOsc2->m_dPwmInput, m_pOsc2->m_dFreqRatio, m_pOsc2->m_dPitchMod,
+                 m_pOsc3->m_dPwmInput, m_pOsc3->m_dFreqRatio, m_pOsc3->m_dPitchMod}))
             m_unchangedUpdates = 0;
         if (m_unchangedUpdates >= 2)
             return true;
@@ -829,13 +828,12 @@ void CQuorSynth::bankFileOperation(int mode)
 
 // UI thread: the editor builds its views. A re-created editor asks again; its new field
 // replaces the old one, which goes with the old views.
-VSTGUI::CView* CQuorSynth::createPresetNameField()
+void* CQuorSynth::createPresetNameField()
 {
     if (m_pPresetNameField)
         m_pPresetNameField->release();
-    auto* field = new CPresetNameField;
-    m_pPresetNameField = field;
-    return field->view();
+    m_pPresetNameField = m_pViews ? m_pViews->createPresetNameField() : nullptr;
+    return m_pPresetNameField ? m_pPresetNameField->view() : nullptr;
 }
 
 void CQuorSynth::onProcessingChanged(bool active)
@@ -914,9 +912,9 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
     case customViewRequest:
         if (msg->viewName && std::strcmp(msg->viewName, "TextEdit2") == 0)
             return createPresetNameField();
-        if (msg->viewName && COutputMeters::isMeterName(msg->viewName))
+        if (msg->viewName && COutputMeterFeed::isMeterName(msg->viewName))
         {
-            VSTGUI::CView* meter = m_outputMeters.create(*msg);
+            void* meter = m_outputMeters.create(m_pViews, *msg);
             m_outputLevel.setWanted(!m_outputMeters.empty());
             return meter;
         }

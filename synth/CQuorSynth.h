@@ -13,7 +13,7 @@
 #include "frame/CPlugIn.h"
 #include "synth/CBankWorker.h"
 #include "synth/COutputLevel.h"
-#include "synth/COutputMeters.h"
+#include "synth/COutputMeterFeed.h"
 #include "synth/CPresetBank.h"
 #include "synth/CQuorSynthControls.h"
 
@@ -23,10 +23,7 @@
 
 class IMidiEventList;
 class IPresetNameField;
-namespace VSTGUI
-{
-class CView;
-}
+class ISynthViews;
 
 // The monophonic three-oscillator synthesizer. It coordinates: the controls are plain data
 // (CQuorSynthControls), each DSP object owns its state, the bank file has its own class.
@@ -70,6 +67,9 @@ public:
     void* onEditorMessage(EditorMessage* msg) override;
     // The bank worker looks for the audio thread's requests only while the host processes.
     void onProcessingChanged(bool active) override;
+    // UI thread, before an editor asks for views: who makes them (the editor's). Without any,
+    // the synth makes no views.
+    void setViews(ISynthViews* views) { m_pViews = views; }
 
     // Bank file operation modes.
     enum BankMode
@@ -154,7 +154,8 @@ public:
     float m_presetStepCount = 0.0f;
     // The output level crosses from the audio thread to the editor's meters (UI thread).
     COutputLevel m_outputLevel;
-    COutputMeters m_outputMeters;
+    COutputMeterFeed m_outputMeters;
+    ISynthViews* m_pViews = nullptr;
 
     // Signal values kept between frames.
     double m_lfoOut[2] = {};
@@ -232,8 +233,9 @@ private:
     float hostControl(int controlId) const;
     int hostRecordIndex() const;
     void showRecordName(int record);
-    // The preset-name field the editor asked for as "TextEdit2", with one reference for it.
-    VSTGUI::CView* createPresetNameField();
+    // The view of the preset-name field the editor asked for as "TextEdit2", with one
+    // reference for it; null without views.
+    void* createPresetNameField();
     void requestNameDisplay(uint32_t what, int record);
     void applyNameRequest();
     void updateLfoSettings();

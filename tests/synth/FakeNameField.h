@@ -9,6 +9,7 @@
 class FakeNameField final : public IPresetNameField
 {
 public:
+    void* view() const override { return const_cast<FakeNameField*>(this); }
     std::string text() const override { return m_text; }
     void setText(const char* text) override { m_text = text ? text : ""; }
     void setDisplayAttribute(int) override {}

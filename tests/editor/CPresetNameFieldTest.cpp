@@ -1,12 +1,13 @@
-#include "SynthFixture.h"
+#include "synth/SynthFixture.h"
 
+#include "editor/CSynthViews.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CFrameDriver.h"
 #include "platform/vstgui/CTextEdit.h"
 #include "platform/vstgui/VstKeyCode.h"
 
-// The preset-name field the synth makes for the editor: a real text edit of the toolkit, in a
-// frame the way the editor holds it.
+// The preset-name field the synth asks the editor's views for: a real text edit of the toolkit,
+// in a frame the way the editor holds it.
 
 namespace
 {
@@ -16,6 +17,12 @@ using namespace VSTGUI;
 class CPresetNameFieldTest : public SynthFixture
 {
 protected:
+    void SetUp() override
+    {
+        SynthFixture::SetUp();
+        synth->setViews(&views);
+    }
+
     // What the editor's factory does for a node named viewName: the synth's view, or null.
     CView* request(const char* viewName)
     {
@@ -34,6 +41,8 @@ protected:
         msg.code = code;
         synth->onEditorMessage(&msg);
     }
+
+    CSynthViews views;
 };
 
 TEST_F(CPresetNameFieldTest, TextEdit2IsATextEditAtItsFixedPlace)
