@@ -49,7 +49,7 @@ TEST_F(CPresetNameFieldTest, TextEdit2IsATextEditAtItsFixedPlace)
 {
     EXPECT_EQ(request("TextEdit"), nullptr);
     EXPECT_EQ(request("textedit2"), nullptr);
-    EXPECT_EQ(synth->m_pPresetNameField, nullptr);
+    EXPECT_EQ(probe().nameField(), nullptr);
 
     CView* view = request("TextEdit2");
     auto* edit = dynamic_cast<CTextEdit*>(view);
@@ -58,7 +58,7 @@ TEST_F(CPresetNameFieldTest, TextEdit2IsATextEditAtItsFixedPlace)
     EXPECT_EQ(edit->getTag(), -1);
     EXPECT_EQ(edit->getFontColor(), CColor(185, 185, 185, 255));
     EXPECT_EQ(edit->getFont().getName(), "Arial");
-    EXPECT_NE(synth->m_pPresetNameField, nullptr);
+    EXPECT_NE(probe().nameField(), nullptr);
     send(editorWillClose);
     EXPECT_EQ(view->getNbReference(), 1) << "only the editor's reference is left";
     view->forget();
@@ -78,7 +78,7 @@ TEST_F(CPresetNameFieldTest, ANameTypedIntoTheFieldIsSavedWithThePreset)
     CFrameDriver driver(*frame);
     ASSERT_TRUE(driver.retype(CPoint(800, 197), "Glass Bass"));
     set(Id::m_savePR, 1);
-    EXPECT_EQ(synth->m_presetBank.name(7), "Glass Bass      ");
+    EXPECT_EQ(probe().bank().name(7), "Glass Bass      ");
 
     // The name comes back with the preset number.
     set(Id::m_PresetNumber, 3);

@@ -21,10 +21,20 @@ TEST(COutputLevelTest, TakesTheHighestPeakSinceItWasLastTaken)
         bool mono;
         float wantLeft, wantRight;
     } cases[] = {
-        {"each channel its own peak", {0.1f, -0.5f, 0.2f}, {0.0f, 0.25f, -0.05f}, false, 0.5f, 0.25f},
+        {"each channel its own peak",
+         {0.1f, -0.5f, 0.2f},
+         {0.0f, 0.25f, -0.05f},
+         false,
+         0.5f,
+         0.25f},
         {"a mono output counts for both", {0.3f, -0.7f}, {}, true, 0.7f, 0.7f},
         {"silence", {0.0f, 0.0f}, {0.0f, 0.0f}, false, 0.0f, 0.0f},
-        {"an overload pins; a non-number is no level", {1e30f, 0.0f}, {nan, 0.5f}, false, 16.0f, 0.5f},
+        {"an overload pins; a non-number is no level",
+         {1e30f, 0.0f},
+         {nan, 0.5f},
+         false,
+         16.0f,
+         0.5f},
     };
     for (const auto& c : cases)
     {

@@ -1,6 +1,6 @@
 #include "SynthFixture.h"
 
-#include "FakeNameField.h"
+#include "FakeSynthViews.h"
 #include "support/FileBytes.h"
 
 #include <filesystem>
@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         SynthFixture::SetUp();
-        synth->m_pPresetNameField = &field;
+        giveViews(*synth, views);
     }
 
     // Saves the current controls into the selected record under a name.
@@ -44,7 +44,8 @@ protected:
         return drain(*synth, list);
     }
 
-    FakeNameField field;
+    FakeSynthViews views;
+    FakeNameField& field = views.field;
 };
 
 TEST_F(CQuorSynthPresetTest, FirstPreparationCreatesTheBank)
@@ -98,7 +99,7 @@ TEST_F(CQuorSynthPresetTest, LoadButtonDoesNothingUnlessPressedOrWithoutAFile)
     EXPECT_FALSE(synth->collectControlUpdates(Id::m_loadPR, &list, false, 0.0f)) << "released";
     EXPECT_EQ(list, nullptr);
     synth->m_loadPR = 1;
-    synth->m_presetBank.m_bankFileUsable = false;
+    probe().bank().m_bankFileUsable = false;
     EXPECT_FALSE(synth->collectControlUpdates(Id::m_loadPR, &list, false, 1.0f));
     EXPECT_EQ(list, nullptr);
 }
@@ -113,7 +114,7 @@ TEST_F(CQuorSynthPresetTest, RestoringStateNeitherLoadsNorSteps)
         EXPECT_FALSE(synth->collectControlUpdates(id, &list, true, 1.0f));
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(synth->m_dFcControl, 12.0);
-    EXPECT_EQ(synth->m_presetStepCount, 0.0f);
+    EXPECT_EQ(probe().presetStepCount(), 0.0f);
 }
 
 TEST_F(CQuorSynthPresetTest, StepButtonsMoveOnePresetPerClick)
@@ -134,7 +135,6 @@ TEST_F(CQuorSynthPresetTest, StepButtonsMoveOnePresetPerClick)
     {
         SCOPED_TRACE(c.name);
         fresh();
-        synth->m_pPresetNameField = &field;
         prepare();
         set(Id::m_PresetNumber, c.start);
         std::vector<std::pair<int, float>> all;
@@ -198,9 +198,9 @@ TEST_F(CQuorSynthPresetTest, UnusableFileDisablesSaving)
 {
     // A path below a regular file can be neither opened nor created.
     std::ofstream(bankPath()) << "not a folder";
-    synth->m_presetBank.m_bankFilePath = bankPath() + "/banx.data";
+    probe().useBankFile(bankPath() + "/banx.data");
     prepare();
-    EXPECT_FALSE(synth->m_presetBank.m_bankFileUsable);
+    EXPECT_FALSE(probe().bank().m_bankFileUsable);
 
     synth->onEditorMessage(std::make_unique<EditorMessage>().get());
     EXPECT_EQ(field.text(), "FILE ERROR");
@@ -216,7 +216,7 @@ TEST_F(CQuorSynthPresetTest, MaintenanceTextReinitialisesEveryRecord)
     prepare();
     set(Id::m_PresetNumber, 5);
     saveAs("Keep me?");
-    EXPECT_EQ(synth->m_presetBank.name(5), "Keep me?        ");
+    EXPECT_EQ(probe().bank().name(5), "Keep me?        ");
 
     field.setText("CLEARBANKS7193");
     EditorMessage ping;
@@ -224,7 +224,7 @@ TEST_F(CQuorSynthPresetTest, MaintenanceTextReinitialisesEveryRecord)
     synth->onEditorMessage(&ping);
     EXPECT_EQ(field.text(), "****");
     EXPECT_EQ(field.redraws, 1);
-    EXPECT_EQ(synth->m_presetBank.name(5), "5 file error");
+    EXPECT_EQ(probe().bank().name(5), "5 file error");
     const auto bytes = korvane::test::readFileBytes(bankPath());
     ASSERT_EQ(bytes.size(), 46800u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[720 * 5])), "5 file error");
@@ -248,7 +248,7 @@ TEST_F(CQuorSynthPresetTest, EditorMessagesWithoutAFieldAndOnClose)
     closing.code = editorWillClose;
     synth->onEditorMessage(&closing);
     EXPECT_TRUE(field.released);
-    EXPECT_EQ(synth->m_pPresetNameField, nullptr);
+    EXPECT_EQ(probe().nameField(), nullptr);
 
     // The released field is no longer the synth's: a ping neither redraws nor acts on its text.
     field.setText("CLEARBANKS7193");
