@@ -549,6 +549,8 @@ void CQuorSynth::selectFilter2Model()
     m_pFilter2->update();
 }
 
+// ---- Presets and the editor -------------------------------------------------------------
+
 bool CQuorSynth::collectControlUpdates(int controlId, ControlUpdate** list, bool loadingState,
                                        float)
 {

@@ -69,6 +69,7 @@ public:
     // UI thread, or the audio thread's caller while nothing renders (CQuorPresets::BankMode).
     void bankFileOperation(int mode) { m_presets.bankFileOperation(mode); }
 
+private:
     // DSP objects, owned.
     CQBLimitedOscillator* m_pOsc1 = nullptr;
     CQBLimitedOscillator* m_pOsc2 = nullptr;

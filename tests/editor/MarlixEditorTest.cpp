@@ -1,5 +1,6 @@
 #include "EditorKivHarness.h"
 
+#include "support/CQuorSynthProbe.h"
 #include "support/FileBytes.h"
 #include "vst3/PrivateBank.h"
 
@@ -219,7 +220,7 @@ TEST_F(MarlixEditorTest, TheOutputMetersLightWhileANotePlays)
     EXPECT_FALSE(lit(kMeterTopLed)) << "the default patch stays below 0 dB";
 
     close();
-    EXPECT_FALSE(synth().m_outputLevel.wanted()) << "no editor: nothing measured";
+    EXPECT_FALSE(CQuorSynthProbe(synth()).outputLevel().wanted()) << "no editor: nothing measured";
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 namespace
 {
 namespace Id = QuorControlId;
+using Model = CQuorSynthProbe::FilterModel;
 
 std::vector<std::pair<int, float>> drain(CQuorSynth& s, ControlUpdate*& list)
 {
@@ -82,7 +83,8 @@ TEST_F(CQuorSynthPresetTest, SaveThenLoadRestoresTheControlsAndReportsThemInOrde
     EXPECT_EQ(synth->m_mThreshold, 12);
     EXPECT_EQ(synth->m_dFcControl, 33.5);
     EXPECT_EQ(synth->n_Enoteosc3, 9u);
-    EXPECT_EQ(synth->m_pFilter1, &synth->m_diodeFilter) << "the load selects the filter model";
+    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::diode))
+        << "the load selects the filter model";
 
     ASSERT_EQ(reported.size(), 113u);
     const std::pair<int, float> head[] = {{0, 0}, {1, 7}, {2, 0}, {3, 1},   {4, 1},  {5, 1},

@@ -19,6 +19,7 @@
 namespace
 {
 namespace Id = QuorControlId;
+using Model = CQuorSynthProbe::FilterModel;
 using Record = CBankWorker::Record;
 
 // Counts bank file operations made on the thread that installed it.
@@ -123,7 +124,8 @@ TEST_F(CQuorSynthThreadingTest, BankChangeOnTheAudioThreadLoadsTheRecordAtALater
     render(64);
     EXPECT_EQ(watch.count(), 0);
     EXPECT_EQ(synth->m_dFcControl, 61.0);
-    EXPECT_EQ(synth->m_pFilter1, &synth->m_diodeFilter) << "the load selects the filter model";
+    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::diode))
+        << "the load selects the filter model";
     EXPECT_EQ(synth->hostPlain(findQuorControlById(Id::m_dFcControl)->position), 100.0f)
         << "published only once the frame republishes after the block";
     synth->republishRewrittenControls();

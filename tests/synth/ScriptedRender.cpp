@@ -108,7 +108,7 @@ void renderOnThisThread(const ScriptedRenderSetup& setup, const std::vector<Scri
         synth.detachUpdateQueues();
         for (auto& queue : queues)
             queue.clear();
-        const bool running = synth.m_pOsc1->m_bRunning;
+        const bool running = CQuorSynthProbe(synth).voiceRunning();
         if (running && stopped)
             ++result.voiceRestarts;
         stopped = sounded && !running;
