@@ -372,12 +372,11 @@ TEST_F(ConcurrentSavesTest, TwoInstancesSavingThroughTheirWorkersKeepEveryPreset
             [&, who]
             {
                 CQuorSynth& s = *synths[who];
+                CBankWorker& worker = CQuorSynthProbe(s).bankWorker();
                 const uint32_t save = findQuorControlById(Id::m_savePR)->position;
                 for (int k = 0; k < kSavesEach; ++k)
                 {
-                    CQuorSynthProbe(s)
-                        .bankWorker()
-                        .flush(); // the previous save is out: the name may change
+                    worker.flush(); // the previous save is out: the name may change
                     EditorMessage ping;
                     ping.code = editorTimerPing;
                     dialIn(s, who, k);
@@ -386,7 +385,7 @@ TEST_F(ConcurrentSavesTest, TwoInstancesSavingThroughTheirWorkersKeepEveryPreset
                     s.onEditorMessage(&ping);
                     s.setNormalized(save, false, k % 2 ? 0.0f : 1.0f);
                 }
-                CQuorSynthProbe(s).bankWorker().flush();
+                worker.flush();
             });
     for (auto& t : threads)
         t.join();
