@@ -2,6 +2,7 @@
 // heavy patch, and a long release tail, reported as a real-time factor at 48 kHz.
 #include "BenchPatches.h"
 #include "frame/vst3/Processor.h"
+#include "tests/support/CQuorSynthProbe.h"
 
 #include "pluginterfaces/vst/ivstevents.h"
 
@@ -50,7 +51,7 @@ void processBench(benchmark::State& state, Patch patch)
     const auto block = static_cast<int32>(state.range(0));
     auto* processor = new Deva2DEV3::Processor(&makeQuorSynth);
     auto* synth = static_cast<CQuorSynth*>(processor->plugIn());
-    synth->m_presetBank.m_bankFilePath = korvane::bench::kNoBankFile;
+    CQuorSynthProbe(*synth).useBankFile(korvane::bench::kNoBankFile);
     processor->initialize(nullptr);
     ProcessSetup setup{kRealtime, kSample32, block, kSampleRate};
     processor->setupProcessing(setup);

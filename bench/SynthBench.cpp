@@ -1,5 +1,6 @@
 // Whole-synth rendering cost: frames per second and the real-time factor at 48 kHz.
 #include "BenchPatches.h"
+#include "tests/support/CQuorSynthProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@ constexpr uint32_t kBlock = 128; // the same block as the process benchmark, to 
 std::unique_ptr<CQuorSynth> makeSynth()
 {
     auto s = std::make_unique<CQuorSynth>();
-    s->m_presetBank.m_bankFilePath = korvane::bench::kNoBankFile;
+    CQuorSynthProbe(*s).useBankFile(korvane::bench::kNoBankFile);
     s->m_sampleRate = kSampleRate;
     HostInfo host;
     host.tempoBpm = 120.0;

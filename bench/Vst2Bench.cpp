@@ -6,6 +6,7 @@
 #include "frame/vst3/Processor.h"
 #include "platform/vst2/Vst2Wrapper.h"
 #include "plugin/KorvaneFactory.h"
+#include "tests/support/CQuorSynthProbe.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +63,7 @@ void vst2Bench(benchmark::State& state, Patch patch)
     AEffect* effect = wrapper->effect();
     auto* processor = dynamic_cast<Deva2DEV3::Processor*>(wrapper->audioProcessor());
     auto* synth = static_cast<CQuorSynth*>(processor->plugIn());
-    synth->m_presetBank.m_bankFilePath = korvane::bench::kNoBankFile;
+    CQuorSynthProbe(*synth).useBankFile(korvane::bench::kNoBankFile);
     effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
     effect->dispatcher(effect, effSetSampleRate, 0, 0, nullptr, static_cast<float>(kSampleRate));
     effect->dispatcher(effect, effSetBlockSize, 0, block, nullptr, 0.0f);

@@ -1,5 +1,6 @@
 #include "plugin/KorvaneFactory.h"
 
+#include "editor/CSynthViews.h"
 #include "editor/EditorViewFactory.h"
 #include "frame/vst3/Processor.h"
 #include "synth/CQuorSynth.h"
@@ -10,17 +11,20 @@
 namespace Deva2DEV3
 {
 
-namespace
+CPlugIn* makeKorvaneSynth()
 {
-CPlugIn* makeQuorSynth()
-{
-    return new CQuorSynth;
+    static CSynthViews views;
+    auto* synth = new CQuorSynth;
+    synth->setViews(&views);
+    return synth;
 }
 
+namespace
+{
 // The factory's creation function: the processor hosting the synth.
 Steinberg::FUnknown* createProcessor(void*)
 {
-    return static_cast<Steinberg::Vst::IAudioProcessor*>(new Processor(&makeQuorSynth));
+    return static_cast<Steinberg::Vst::IAudioProcessor*>(new Processor(&makeKorvaneSynth));
 }
 } // namespace
 

@@ -2,14 +2,11 @@
 
 #include "dsp/SynthMath.h"
 #include "frame/IMidiEventList.h"
-#include "synth/CPresetNameField.h"
-#include "synth/IPresetNameField.h"
 #include "synth/QuorSynthControlTable.h"
 #include "synth/TableEntry.h"
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -136,8 +133,7 @@ bool CQuorSynth::prepareToRender()
         f->setSampleRate(fs);
     m_tempoBpm = static_cast<float>(m_hostInfo.tempoBpm);
     m_stereoDelay.prepare(fs);
-    rereadBank();
-    m_bankWorker.start();
+    m_presets.prepare();
     updateSynthParameters();
     return CPlugIn::prepareToRender();
 }
@@ -456,11 +452,10 @@ bool CQuorSynth::onControlChanged(int controlId)
     // recompute, which it may skip once two ran with nothing changed.
     if (controlId == Id::m_FM2 || controlId == Id::m_FM3)
     {
-        if (m_renderedOscInputs.changed({m_pOsc1->m_dPwmInput, m_pOsc1->m_dFreqRatio,
-                                         m_pOsc1->m_dPitchMod, m_pOsc2->m_dPwmInput,
-                                         m_pOsc2->m_dFreqRatio, m_pOsc2->m_dPitchMod,
-                                         m_pOsc3->m_dPwmInput, m_pOsc3->m_dFreqRatio,
-                                         m_pOsc3->m_dPitchMod}))
+        if (m_renderedOscInputs.changed(
+                {m_pOsc1->m_dPwmInput, m_pOsc1->m_dFreqRatio, m_pOsc1->m_dPitchMod,
+                 m_pOsc2->m_dPwmInput, m_pOsc2->m_dFreqRatio, m_pOsc2->m_dPitchMod,
+                 m_pOsc3->m_dPwmInput, m_pOsc3->m_dFreqRatio, m_pOsc3->m_dPitchMod}))
             m_unchangedUpdates = 0;
         if (m_unchangedUpdates >= 2)
             return true;
@@ -492,18 +487,9 @@ bool CQuorSynth::onControlChanged(int controlId)
         break;
     }
     case Id::m_savePR:
-        // A restored project or program carries the button's value; it is not a press.
-        if (!m_restoringControls)
-            savePreset();
-        break;
     case Id::m_PresetNumber:
-        showPresetName();
-        break;
     case Id::m_bank:
-        // Restoring the selector must not load a record over the controls being restored.
-        if (!m_restoringControls)
-            requestBankLoad();
-        showPresetName();
+        m_presets.onControlChanged(controlId);
         break;
     case Id::m_foldback0:
     case Id::m_foldback1:
@@ -563,161 +549,15 @@ void CQuorSynth::selectFilter2Model()
     m_pFilter2->update();
 }
 
-ControlUpdate* CQuorSynth::appendUpdate(ControlUpdate** list, ControlUpdate* tail, int id,
-                                        float value)
-{
-    auto* node = new ControlUpdate{id, value, nullptr};
-    if (!tail)
-    {
-        // Find the current tail so nodes already in the list keep their place.
-        tail = *list;
-        while (tail && tail->next)
-            tail = tail->next;
-    }
-    (tail ? tail->next : *list) = node;
-    return node;
-}
+// ---- Presets and the editor -------------------------------------------------------------
 
 bool CQuorSynth::collectControlUpdates(int controlId, ControlUpdate** list, bool loadingState,
                                        float)
 {
-    if (!list)
-        return false;
-    // A restored project or program already holds the values it wants: no load, no step.
-    if (loadingState)
-        return false;
-    switch (controlId)
-    {
-    case Id::m_loadPR:
-        return loadButton(list) != nullptr;
-    case Id::m_PRESETUP:
-    case Id::m_PRESETDOWN:
-    {
-        const bool up = controlId == Id::m_PRESETUP;
-        const int number = static_cast<int>(hostControl(Id::m_PresetNumber));
-        if (up ? number > 63 : number < 2)
-            return true;
-        // Buttons report press and release: only every second report steps.
-        m_presetStepCount += 1.0f;
-        int step = 0;
-        if (m_presetStepCount >= 2.0f)
-        {
-            m_presetStepCount = 0.0f;
-            step = 1;
-        }
-        appendUpdate(list, nullptr, Id::m_PresetNumber,
-                     static_cast<float>(up ? number + step : number - step));
-        return true;
-    }
-    default:
-        return false;
-    }
+    return m_presets.collectControlUpdates(controlId, list, loadingState);
 }
 
-// ---- Presets -----------------------------------------------------------------------------
-
-int CQuorSynth::recordIndex() const
-{
-    return std::clamp(m_PresetNumber, 0, CPresetBank::kRecordCount - 1);
-}
-
-float CQuorSynth::hostControl(int controlId) const
-{
-    const QuorControlRow* row = findQuorControlById(controlId);
-    return row ? hostPlain(row->position) : 0.0f;
-}
-
-int CQuorSynth::hostRecordIndex() const
-{
-    return std::clamp(static_cast<int>(hostControl(Id::m_PresetNumber)), 0,
-                      CPresetBank::kRecordCount - 1);
-}
-
-void CQuorSynth::showPresetName()
-{
-    if (m_processingActive)
-        requestNameDisplay(kShowRecordName, recordIndex());
-    else
-        showRecordName(recordIndex());
-}
-
-void CQuorSynth::showRecordName(int record)
-{
-    if (!m_pPresetNameField)
-        return;
-    std::string name;
-    {
-        const auto bank = m_bankWorker.lockBank();
-        name = m_presetBank.name(record);
-    }
-    m_pPresetNameField->setDisplayAttribute(0);
-    m_pPresetNameField->setText(name.c_str());
-}
-
-void CQuorSynth::requestNameDisplay(uint32_t what, int record)
-{
-    const uint32_t count = (m_nameRequest.load(std::memory_order_relaxed) >> 8) + 1;
-    m_nameRequest.store(count << 8 | what << 7 | static_cast<uint32_t>(record),
-                        std::memory_order_release);
-}
-
-void CQuorSynth::applyNameRequest()
-{
-    const uint32_t request = m_nameRequest.load(std::memory_order_acquire);
-    if (request == m_nameRequestShown)
-        return;
-    m_nameRequestShown = request;
-    if (!m_pPresetNameField)
-        return;
-    if ((request >> 7 & 1u) == kShowSaveDisabled)
-        m_pPresetNameField->setText("save disabled");
-    else
-        showRecordName(static_cast<int>(request & 0x7Fu));
-}
-
-void CQuorSynth::savePreset()
-{
-    if (m_processingActive)
-    {
-        // Audio thread: the record is filled here, the worker names and writes it.
-        if (m_bankWorker.usable())
-        {
-            CBankWorker::Record bytes{};
-            CPresetBank::writeRecord(bytes.data(), *this, nullptr);
-            if (m_bankWorker.postSave(recordIndex(), bytes))
-                return;
-        }
-        m_SAVE = 0;
-        m_controlsRewritten = true;
-        requestNameDisplay(kShowSaveDisabled, 0);
-        return;
-    }
-    bankFileOperation(kBankSave);
-    bool usable = false;
-    {
-        const auto bank = m_bankWorker.lockBank();
-        usable = m_presetBank.m_bankFileUsable;
-    }
-    if (!usable)
-    {
-        m_SAVE = 0;
-        if (m_pPresetNameField)
-            m_pPresetNameField->setText("save disabled");
-    }
-}
-
-void CQuorSynth::requestBankLoad()
-{
-    if (!m_processingActive)
-    {
-        bankFileOperation(kBankLoad);
-        return;
-    }
-    if (m_bankWorker.usable())
-        m_bankWorker.postLoad(recordIndex(), m_restoreCount.load(std::memory_order_acquire));
-}
-
-void CQuorSynth::applyLoadedRecord(int record, const CBankWorker::Record& bytes)
+void CQuorSynth::silenceVoice()
 {
     for (const auto& o : m_osc)
         o.osc->stop();
@@ -726,121 +566,19 @@ void CQuorSynth::applyLoadedRecord(int record, const CBankWorker::Record& bytes)
     m_pLFO2->stop();
     m_pAmpEnvelope->noteOff();
     m_pFilterEnvelope->noteOff();
-    CPresetBank::readRecord(bytes.data(), *this);
+}
+
+void CQuorSynth::followLoadedControls()
+{
     selectFilter1Model();
     selectFilter2Model();
     // The delay follows its controls at once; the rest waits for the next control change.
     applyDelaySettings();
-    m_controlsRewritten = true;
-    if (m_processingActive)
-        requestNameDisplay(kShowRecordName, record);
-    else
-        showRecordName(record);
-}
-
-void CQuorSynth::takeLoadedRecords()
-{
-    int record = 0;
-    CBankWorker::Record bytes;
-    uint32_t askedAt = 0;
-    // A restore or program change since the load was asked for replaced the controls: the
-    // load is void.
-    while (m_bankWorker.takeLoaded(record, bytes, askedAt))
-        if (askedAt == m_restoreCount.load(std::memory_order_acquire))
-            applyLoadedRecord(record, bytes);
-}
-
-ControlUpdate* CQuorSynth::loadButton(ControlUpdate** list)
-{
-    const int record = hostRecordIndex();
-    CBankWorker::Record bytes{};
-    ControlUpdate* tail = nullptr;
-    {
-        const auto bank = m_bankWorker.lockBank();
-        if (!m_presetBank.m_bankFileUsable || hostControl(Id::m_loadPR) != 1.0f)
-            return nullptr;
-        m_presetBank.readFile();
-        m_bankWorker.publishUsable();
-        m_presetBank.copyRecordTo(record, bytes.data());
-        for (int id : CPresetBank::loadReportIds())
-            tail = appendUpdate(list, tail, id, m_presetBank.storedValue(record, id));
-        // While the audio thread renders, it silences the voice and copies the record itself.
-        if (m_processingActive)
-            m_bankWorker.postLoaded(record, bytes, m_restoreCount.load(std::memory_order_acquire));
-    }
-    if (!m_processingActive)
-        applyLoadedRecord(record, bytes);
-    return appendUpdate(list, tail, Id::m_loadPR, 0.0f);
-}
-
-void CQuorSynth::rereadBank()
-{
-    const auto bank = m_bankWorker.lockBank();
-    m_presetBank.readFile(); // nothing once the file is unusable
-    m_bankWorker.publishUsable();
-}
-
-// UI thread, or the audio thread's caller while nothing renders.
-void CQuorSynth::bankFileOperation(int mode)
-{
-    switch (mode)
-    {
-    case kBankLoad:
-    {
-        CBankWorker::Record bytes{};
-        {
-            const auto bank = m_bankWorker.lockBank();
-            if (!m_presetBank.m_bankFileUsable)
-                return;
-            m_presetBank.readFile();
-            m_bankWorker.publishUsable();
-            m_presetBank.copyRecordTo(recordIndex(), bytes.data());
-        }
-        applyLoadedRecord(recordIndex(), bytes);
-        break;
-    }
-    case kBankSave:
-    {
-        const std::string name = m_pPresetNameField ? m_pPresetNameField->text() : std::string();
-        CBankWorker::Record bytes{};
-        CPresetBank::writeRecord(bytes.data(), *this, name.c_str());
-        bool failed = false;
-        {
-            const auto bank = m_bankWorker.lockBank();
-            failed = m_presetBank.m_bankFileUsable &&
-                     !m_presetBank.saveRecord(recordIndex(), bytes.data());
-        }
-        // The bank stays usable: the next save may well succeed.
-        if (failed && m_pPresetNameField)
-            m_pPresetNameField->setText("save failed");
-        break;
-    }
-    case kBankReinitialise:
-    {
-        const auto bank = m_bankWorker.lockBank();
-        m_presetBank.reinitialise();
-        m_bankWorker.publishUsable();
-        break;
-    }
-    default:
-        break;
-    }
-}
-
-// UI thread: the editor builds its views. A re-created editor asks again; its new field
-// replaces the old one, which goes with the old views.
-VSTGUI::CView* CQuorSynth::createPresetNameField()
-{
-    if (m_pPresetNameField)
-        m_pPresetNameField->release();
-    auto* field = new CPresetNameField;
-    m_pPresetNameField = field;
-    return field->view();
 }
 
 void CQuorSynth::onProcessingChanged(bool active)
 {
-    m_bankWorker.setProcessing(active);
+    m_presets.onProcessingChanged(active);
 }
 
 // UI thread.
@@ -850,82 +588,10 @@ void* CQuorSynth::onEditorMessage(EditorMessage* msg)
         return result;
     if (!msg)
         return nullptr;
-    switch (msg->code)
+    if (msg->code == customEditorQuery)
     {
-    case editorOpened:
-    {
-        if (!m_pPresetNameField)
-            break;
-        m_nameRequestShown = m_nameRequest.load(std::memory_order_acquire);
-        m_failedSavesShown = m_bankWorker.failedSaves();
-        // A host may open the editor before it activates us (a reopened project), and other
-        // instances may have saved since: the names come from the file as it is now.
-        rereadBank();
-        showRecordName(hostRecordIndex());
-        m_pPresetNameField->setFontColour(0, 255, 0, 255);
-        bool usable = false;
-        {
-            const auto bank = m_bankWorker.lockBank();
-            usable = m_presetBank.m_bankFileUsable;
-            m_bankWorker.setSaveName(m_pPresetNameField->text());
-        }
-        if (!usable)
-            m_pPresetNameField->setText("FILE ERROR");
-        m_pPresetNameField->useStandardFont();
-        break;
-    }
-    case editorWillClose:
-        m_outputMeters.release();
-        m_outputLevel.setWanted(false);
-        if (m_pPresetNameField)
-        {
-            m_pPresetNameField->release();
-            m_pPresetNameField = nullptr;
-            const auto bank = m_bankWorker.lockBank();
-            m_bankWorker.setSaveName(std::string());
-        }
-        break;
-    case editorTimerPing:
-    {
-        m_outputMeters.update(m_outputLevel);
-        if (!m_pPresetNameField)
-            break;
-        applyNameRequest();
-        if (const uint32_t failed = m_bankWorker.failedSaves(); failed != m_failedSavesShown)
-        {
-            m_failedSavesShown = failed;
-            m_pPresetNameField->setText("save failed");
-        }
-        const std::string text = m_pPresetNameField->text();
-        const bool clearBanks = text == "CLEARBANKS7193";
-        {
-            const auto bank = m_bankWorker.lockBank();
-            // A save the audio thread asks for stores what the field shows now.
-            m_bankWorker.setSaveName(text);
-        }
-        if (clearBanks)
-        {
-            bankFileOperation(kBankReinitialise);
-            m_pPresetNameField->setText("****");
-        }
-        m_pPresetNameField->redraw();
-        break;
-    }
-    case customViewRequest:
-        if (msg->viewName && std::strcmp(msg->viewName, "TextEdit2") == 0)
-            return createPresetNameField();
-        if (msg->viewName && COutputMeters::isMeterName(msg->viewName))
-        {
-            VSTGUI::CView* meter = m_outputMeters.create(*msg);
-            m_outputLevel.setWanted(!m_outputMeters.empty());
-            return meter;
-        }
-        break;
-    case customEditorQuery:
         msg->customViewWanted = false;
-        break;
-    default:
-        break;
+        return nullptr;
     }
-    return nullptr;
+    return m_presets.onEditorMessage(*msg);
 }

@@ -11,26 +11,19 @@
 #include "dsp/CStereoDelayFX.h"
 #include "dsp/CVoiceAmp.h"
 #include "frame/CPlugIn.h"
-#include "synth/CBankWorker.h"
 #include "synth/COutputLevel.h"
-#include "synth/COutputMeters.h"
-#include "synth/CPresetBank.h"
+#include "synth/CQuorPresets.h"
 #include "synth/CQuorSynthControls.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 
 class IMidiEventList;
-class IPresetNameField;
-namespace VSTGUI
-{
-class CView;
-}
+class ISynthViews;
 
 // The monophonic three-oscillator synthesizer. It coordinates: the controls are plain data
-// (CQuorSynthControls), each DSP object owns its state, the bank file has its own class.
-class CQuorSynth final : public CPlugIn, public CQuorSynthControls
+// (CQuorSynthControls), each DSP object owns its state, the presets have their own class.
+class CQuorSynth final : public CPlugIn, public CQuorSynthControls, private CQuorPresets::Host
 {
 public:
     static constexpr int kOscillatorCount = 3;
@@ -70,21 +63,13 @@ public:
     void* onEditorMessage(EditorMessage* msg) override;
     // The bank worker looks for the audio thread's requests only while the host processes.
     void onProcessingChanged(bool active) override;
+    // UI thread, before an editor asks for views: who makes them (the editor's). Without any,
+    // the synth makes no views.
+    void setViews(ISynthViews* views) { m_presets.setViews(views); }
+    // UI thread, or the audio thread's caller while nothing renders (CQuorPresets::BankMode).
+    void bankFileOperation(int mode) { m_presets.bankFileOperation(mode); }
 
-    // Bank file operation modes.
-    enum BankMode
-    {
-        kBankLoad = 0,
-        kBankSave = 1,
-        kBankReinitialise = 2,
-    };
-    // What the preset-name field is asked to show.
-    enum NameDisplay : uint32_t
-    {
-        kShowRecordName = 0,
-        kShowSaveDisabled = 1,
-    };
-
+private:
     // DSP objects, owned.
     CQBLimitedOscillator* m_pOsc1 = nullptr;
     CQBLimitedOscillator* m_pOsc2 = nullptr;
@@ -145,16 +130,10 @@ public:
     double m_levelsBefore[kOscillatorCount] = {};
     CInputMemo<3 * kOscillatorCount> m_renderedOscInputs;
 
-    // Presets: the records, the file path and its usable flag live in the bank, shared by the
-    // UI thread and the bank worker under the worker's lock. The name field is the editor's:
-    // only the UI thread touches it.
-    CPresetBank m_presetBank;
-    CBankWorker m_bankWorker{m_presetBank};
-    IPresetNameField* m_pPresetNameField = nullptr;
-    float m_presetStepCount = 0.0f;
     // The output level crosses from the audio thread to the editor's meters (UI thread).
     COutputLevel m_outputLevel;
-    COutputMeters m_outputMeters;
+    // The bank, its worker, the preset buttons and what the editor shows of them.
+    CQuorPresets m_presets{*this, *this, *this, m_outputLevel};
 
     // Signal values kept between frames.
     double m_lfoOut[2] = {};
@@ -220,27 +199,13 @@ private:
     void assignOscillatorNotes();
     void selectFilter1Model();
     void selectFilter2Model();
-    void bankFileOperation(int mode);
-    // UI thread: the records as the file holds them now, and the audio thread's view of
-    // whether the bank can be used.
-    void rereadBank();
-    void savePreset();
-    void requestBankLoad();
-    void applyLoadedRecord(int record, const CBankWorker::Record& bytes);
-    void takeLoadedRecords();
-    ControlUpdate* loadButton(ControlUpdate** list);
-    float hostControl(int controlId) const;
-    int hostRecordIndex() const;
-    void showRecordName(int record);
-    // The preset-name field the editor asked for as "TextEdit2", with one reference for it.
-    VSTGUI::CView* createPresetNameField();
-    void requestNameDisplay(uint32_t what, int record);
-    void applyNameRequest();
+    // A record replaces the controls (CQuorPresets::Host).
+    void silenceVoice() override;
+    void followLoadedControls() override;
     void updateLfoSettings();
     void setLfoBaseFrequencies();
     void retuneOscillator(CQBLimitedOscillator& osc, int note);
     void copyChordTables(int controlId);
-    void showPresetName();
     void renderVoice(double levels[kOscillatorCount]);
     void setFreqRatio(CQBLimitedOscillator& osc, double ratio)
     {
@@ -268,9 +233,6 @@ private:
     double filter2Sample(double x);
     // True when the delay is off or both its lines hold only +0.
     bool delayHoldsNothing() const;
-    int recordIndex() const;
-    static ControlUpdate* appendUpdate(ControlUpdate** list, ControlUpdate* tail, int id,
-                                       float value);
 
     double source(uint32_t selector) const
     {
@@ -284,9 +246,5 @@ private:
     std::array<OscillatorControls, kOscillatorCount> m_osc;
     std::array<CFilter*, 5> m_filters;
 
-    // What the audio thread wants the preset-name field to show, for the UI thread's next timer
-    // ping: a change count, what to show and the record (see requestNameDisplay).
-    std::atomic<uint32_t> m_nameRequest{0};
-    uint32_t m_nameRequestShown = 0;
-    uint32_t m_failedSavesShown = 0; // of the worker's count, for "save failed"
+    friend class CQuorSynthProbe; // tests only
 };

@@ -328,8 +328,7 @@ bool CQuorSynth::delayHoldsNothing() const
 bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uint32_t numFrames)
 {
     // A preset the bank worker loaded replaces the controls before anything renders.
-    if (m_bankWorker.hasLoaded())
-        takeLoadedRecords();
+    m_presets.takeLoadedRecords();
     // The host may have changed anything between blocks (tempo, a loaded preset).
     m_unchangedUpdates = 0;
     m_oscPitchSettled = false;

@@ -1,6 +1,6 @@
 // What may stand at the bank's path besides a bank, and what a save may meet: none of it loses
 // presets, hangs the host or hands out permissions.
-#include "FakeNameField.h"
+#include "FakeSynthViews.h"
 #include "SynthFixture.h"
 
 #include "support/FileBytes.h"
@@ -180,7 +180,7 @@ protected:
     void SetUp() override
     {
         SynthFixture::SetUp();
-        synth->m_pPresetNameField = &field;
+        giveViews(*synth, views);
         prepare();
     }
     void pressSave()
@@ -194,7 +194,8 @@ protected:
         msg.code = editorTimerPing;
         synth->onEditorMessage(&msg);
     }
-    FakeNameField field;
+    FakeSynthViews views;
+    FakeNameField& field = views.field;
 };
 
 TEST_F(SaveFailedTest, ShownInTheNameFieldOnTheUiThread)
@@ -206,7 +207,7 @@ TEST_F(SaveFailedTest, ShownInTheNameFieldOnTheUiThread)
         pressSave();
     }
     EXPECT_EQ(field.text(), "save failed");
-    EXPECT_TRUE(synth->m_presetBank.m_bankFileUsable);
+    EXPECT_TRUE(probe().bank().m_bankFileUsable);
     field.setText("Brass");
     pressSave();
     EXPECT_EQ(field.text(), "Brass") << "the next save works";
@@ -219,12 +220,12 @@ TEST_F(SaveFailedTest, ShownAtThePingAfterAFailedSaveOfTheWorker)
         const korvane::test::ScopedFileSizeLimit fullDisk(4096);
         ASSERT_TRUE(fullDisk.active());
         pressSave();
-        synth->m_bankWorker.flush();
+        probe().bankWorker().flush();
     }
     EXPECT_EQ(field.text(), "");
     ping();
     EXPECT_EQ(field.text(), "save failed");
-    EXPECT_TRUE(synth->m_bankWorker.usable());
+    EXPECT_TRUE(probe().bankWorker().usable());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "SynthFixture.h"
 
-#include "FakeNameField.h"
+#include "FakeSynthViews.h"
 #include "support/FileBytes.h"
 
 #include <filesystem>
@@ -10,6 +10,7 @@
 namespace
 {
 namespace Id = QuorControlId;
+using Model = CQuorSynthProbe::FilterModel;
 
 std::vector<std::pair<int, float>> drain(CQuorSynth& s, ControlUpdate*& list)
 {
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         SynthFixture::SetUp();
-        synth->m_pPresetNameField = &field;
+        giveViews(*synth, views);
     }
 
     // Saves the current controls into the selected record under a name.
@@ -44,7 +45,8 @@ protected:
         return drain(*synth, list);
     }
 
-    FakeNameField field;
+    FakeSynthViews views;
+    FakeNameField& field = views.field;
 };
 
 TEST_F(CQuorSynthPresetTest, FirstPreparationCreatesTheBank)
@@ -81,7 +83,8 @@ TEST_F(CQuorSynthPresetTest, SaveThenLoadRestoresTheControlsAndReportsThemInOrde
     EXPECT_EQ(synth->m_mThreshold, 12);
     EXPECT_EQ(synth->m_dFcControl, 33.5);
     EXPECT_EQ(synth->n_Enoteosc3, 9u);
-    EXPECT_EQ(synth->m_pFilter1, &synth->m_diodeFilter) << "the load selects the filter model";
+    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::diode))
+        << "the load selects the filter model";
 
     ASSERT_EQ(reported.size(), 113u);
     const std::pair<int, float> head[] = {{0, 0}, {1, 7}, {2, 0}, {3, 1},   {4, 1},  {5, 1},
@@ -98,7 +101,7 @@ TEST_F(CQuorSynthPresetTest, LoadButtonDoesNothingUnlessPressedOrWithoutAFile)
     EXPECT_FALSE(synth->collectControlUpdates(Id::m_loadPR, &list, false, 0.0f)) << "released";
     EXPECT_EQ(list, nullptr);
     synth->m_loadPR = 1;
-    synth->m_presetBank.m_bankFileUsable = false;
+    probe().bank().m_bankFileUsable = false;
     EXPECT_FALSE(synth->collectControlUpdates(Id::m_loadPR, &list, false, 1.0f));
     EXPECT_EQ(list, nullptr);
 }
@@ -113,7 +116,7 @@ TEST_F(CQuorSynthPresetTest, RestoringStateNeitherLoadsNorSteps)
         EXPECT_FALSE(synth->collectControlUpdates(id, &list, true, 1.0f));
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(synth->m_dFcControl, 12.0);
-    EXPECT_EQ(synth->m_presetStepCount, 0.0f);
+    EXPECT_EQ(probe().presetStepCount(), 0.0f);
 }
 
 TEST_F(CQuorSynthPresetTest, StepButtonsMoveOnePresetPerClick)
@@ -134,7 +137,6 @@ TEST_F(CQuorSynthPresetTest, StepButtonsMoveOnePresetPerClick)
     {
         SCOPED_TRACE(c.name);
         fresh();
-        synth->m_pPresetNameField = &field;
         prepare();
         set(Id::m_PresetNumber, c.start);
         std::vector<std::pair<int, float>> all;
@@ -198,9 +200,9 @@ TEST_F(CQuorSynthPresetTest, UnusableFileDisablesSaving)
 {
     // A path below a regular file can be neither opened nor created.
     std::ofstream(bankPath()) << "not a folder";
-    synth->m_presetBank.m_bankFilePath = bankPath() + "/banx.data";
+    probe().useBankFile(bankPath() + "/banx.data");
     prepare();
-    EXPECT_FALSE(synth->m_presetBank.m_bankFileUsable);
+    EXPECT_FALSE(probe().bank().m_bankFileUsable);
 
     synth->onEditorMessage(std::make_unique<EditorMessage>().get());
     EXPECT_EQ(field.text(), "FILE ERROR");
@@ -216,7 +218,7 @@ TEST_F(CQuorSynthPresetTest, MaintenanceTextReinitialisesEveryRecord)
     prepare();
     set(Id::m_PresetNumber, 5);
     saveAs("Keep me?");
-    EXPECT_EQ(synth->m_presetBank.name(5), "Keep me?        ");
+    EXPECT_EQ(probe().bank().name(5), "Keep me?        ");
 
     field.setText("CLEARBANKS7193");
     EditorMessage ping;
@@ -224,7 +226,7 @@ TEST_F(CQuorSynthPresetTest, MaintenanceTextReinitialisesEveryRecord)
     synth->onEditorMessage(&ping);
     EXPECT_EQ(field.text(), "****");
     EXPECT_EQ(field.redraws, 1);
-    EXPECT_EQ(synth->m_presetBank.name(5), "5 file error");
+    EXPECT_EQ(probe().bank().name(5), "5 file error");
     const auto bytes = korvane::test::readFileBytes(bankPath());
     ASSERT_EQ(bytes.size(), 46800u);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[720 * 5])), "5 file error");
@@ -248,7 +250,7 @@ TEST_F(CQuorSynthPresetTest, EditorMessagesWithoutAFieldAndOnClose)
     closing.code = editorWillClose;
     synth->onEditorMessage(&closing);
     EXPECT_TRUE(field.released);
-    EXPECT_EQ(synth->m_pPresetNameField, nullptr);
+    EXPECT_EQ(probe().nameField(), nullptr);
 
     // The released field is no longer the synth's: a ping neither redraws nor acts on its text.
     field.setText("CLEARBANKS7193");

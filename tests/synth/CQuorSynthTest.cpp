@@ -10,6 +10,7 @@
 namespace
 {
 namespace Id = QuorControlId;
+using Model = CQuorSynthProbe::FilterModel;
 using korvane::test::AllocationCounter;
 using korvane::test::peak;
 using korvane::test::rms;
@@ -71,10 +72,10 @@ TEST_F(CQuorSynthConstructionTest, MembersHoldTheirDefaults)
 
 TEST_F(CQuorSynthConstructionTest, ControlValuesReachTheDspObjectsAtPreparation)
 {
-    EXPECT_EQ(synth->m_pFilter1->m_dCutoffControl, 10000.0) << "the filter's own default";
+    EXPECT_EQ(probe().filterSlot(0)->m_dCutoffControl, 10000.0) << "the filter's own default";
     prepare();
-    EXPECT_DOUBLE_EQ(synth->m_pFilter1->m_dCutoffControl, 4500.0);
-    EXPECT_DOUBLE_EQ(synth->m_pFilter2->m_dCutoffControl, 4500.0);
+    EXPECT_DOUBLE_EQ(probe().filterSlot(0)->m_dCutoffControl, 4500.0);
+    EXPECT_DOUBLE_EQ(probe().filterSlot(1)->m_dCutoffControl, 4500.0);
 }
 
 // ---- Silence and the voice's end -----------------------------------------------------------
@@ -100,7 +101,7 @@ TEST_F(CQuorSynthVoiceTest, EndsInExactSilenceAfterRelease)
     EXPECT_GT(rms(held, 2205), 0.01);
     synth->onNoteOff(0, 60, 0, false);
     const auto tail = render(44100);
-    EXPECT_FALSE(synth->m_pOsc1->m_bRunning);
+    EXPECT_FALSE(probe().voiceRunning());
     EXPECT_EQ(peak(tail, 22050), 0.0) << "no residue once the voice stopped";
 }
 
@@ -116,7 +117,7 @@ TEST_F(CQuorSynthVoiceTest, DelayEchoesFollowTheVoice)
     render(441); // 10 ms of sound
     synth->onNoteOff(0, 69, 0, true);
     const auto out = render(22050);
-    ASSERT_FALSE(synth->m_pOsc1->m_bRunning);
+    ASSERT_FALSE(probe().voiceRunning());
     // The echo of the 10 ms burst arrives 100 ms after it started.
     const double echo = rmsOf(out, 4410 - 441, 4410);
     const double gap = rmsOf(out, 2205, 3528);
@@ -137,12 +138,12 @@ TEST_F(CQuorSynthVoiceTest, LastNotePriorityAndReleaseOfAnEarlierNote)
     render(4410);
     synth->onNoteOff(0, 57, 0, false); // release A: B keeps sounding
     const auto stillB = render(22050);
-    EXPECT_TRUE(synth->m_pOsc1->m_bRunning);
+    EXPECT_TRUE(probe().voiceRunning());
     EXPECT_NEAR(zeroCrossingHz(stillB, 44100), noteHz(64), 0.5);
-    EXPECT_EQ(synth->m_pFilterEnvelope->m_uState, CAdsrEnvelope::kRelease);
+    EXPECT_EQ(probe().filterEnvelopeState(), CAdsrEnvelope::kRelease);
     synth->onNoteOff(0, 64, 0, false);
     const auto after = render(22050);
-    EXPECT_FALSE(synth->m_pOsc1->m_bRunning);
+    EXPECT_FALSE(probe().voiceRunning());
     EXPECT_EQ(peak(after, 11025), 0.0);
 }
 
@@ -155,7 +156,7 @@ TEST_F(CQuorSynthVoiceTest, AllNotesOffReleasesWhateverSounds)
     render(2000);
     synth->onNoteOff(0, 0, 0, true);
     render(22050);
-    EXPECT_FALSE(synth->m_pOsc1->m_bRunning);
+    EXPECT_FALSE(probe().voiceRunning());
 }
 
 TEST_F(CQuorSynthVoiceTest, RightChannelMayBeMissing)
@@ -293,10 +294,10 @@ TEST_F(CQuorSynthPitchTest, SilentChordOscillatorsKeepTheirNotes)
     set(Id::m_Osc2lev, 0);
     set(Id::m_Osc3lev, 0);
     synth->onNoteOn(0, 60, 100);
-    const unsigned before2 = synth->m_pOsc2->m_uMidiNote;
+    const unsigned before2 = probe().oscillatorNote(1);
     synth->onNoteOn(0, 72, 100);
-    EXPECT_EQ(synth->m_pOsc1->m_uMidiNote, 72u);
-    EXPECT_EQ(synth->m_pOsc2->m_uMidiNote, before2);
+    EXPECT_EQ(probe().oscillatorNote(0), 72u);
+    EXPECT_EQ(probe().oscillatorNote(1), before2);
 }
 
 TEST_F(CQuorSynthPitchTest, OutOfRangeNotesStayFinite)
@@ -499,20 +500,20 @@ TEST_F(CQuorSynthFilterTest, ModelSwitchMovesTheRightFilterIntoEachSlot)
     prepare();
     set(Id::m_dFcControl, 50);
     set(Id::m_fFilterM1, 5);
-    EXPECT_EQ(synth->m_pFilter1, &synth->m_moogFilterA);
-    EXPECT_EQ(synth->m_pFilter1->m_uFilterType, 5u);
-    EXPECT_DOUBLE_EQ(synth->m_pFilter1->m_dCutoffControl, 50 * 90 * 0.5);
+    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::moogA));
+    EXPECT_EQ(probe().filterSlot(0)->m_uFilterType, 5u);
+    EXPECT_DOUBLE_EQ(probe().filterSlot(0)->m_dCutoffControl, 50 * 90 * 0.5);
     set(Id::m_fFilterM1, 12);
-    EXPECT_EQ(synth->m_pFilter1, &synth->m_k35Filter);
+    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::k35));
     set(Id::m_fFilterM1, 3);
-    EXPECT_EQ(synth->m_pFilter1, &synth->m_diodeFilter);
+    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::diode));
 
     set(Id::m_dFcControl2, 20);
     set(Id::m_Moogtype, 5);
-    EXPECT_EQ(synth->m_pFilter2, &synth->m_moogFilterB);
-    EXPECT_EQ(synth->m_moogFilterB.m_uFilterType, 9u);
-    EXPECT_DOUBLE_EQ(synth->m_moogFilterB.m_dCutoffControl, 20 * 90 * 0.5);
-    EXPECT_DOUBLE_EQ(synth->m_diodeFilter.m_dCutoffControl, 50 * 90 * 0.5);
+    EXPECT_EQ(probe().filterSlot(1), probe().filterModel(Model::moogB));
+    EXPECT_EQ(probe().filterModel(Model::moogB)->m_uFilterType, 9u);
+    EXPECT_DOUBLE_EQ(probe().filterModel(Model::moogB)->m_dCutoffControl, 20 * 90 * 0.5);
+    EXPECT_DOUBLE_EQ(probe().filterModel(Model::diode)->m_dCutoffControl, 50 * 90 * 0.5);
 }
 
 TEST_F(CQuorSynthFilterTest, OutOfRangeModelsLeaveTheSlotsAlone)
@@ -520,10 +521,10 @@ TEST_F(CQuorSynthFilterTest, OutOfRangeModelsLeaveTheSlotsAlone)
     prepare();
     synth->m_fFilterM1 = 13;
     synth->onControlChanged(Id::m_fFilterM1);
-    EXPECT_EQ(synth->m_pFilter1, &synth->m_semFilter);
+    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::sem));
     synth->m_Moogtype = 6;
     synth->onControlChanged(Id::m_Moogtype);
-    EXPECT_EQ(synth->m_moogFilterB.m_uFilterType, 4u);
+    EXPECT_EQ(probe().filterModel(Model::moogB)->m_uFilterType, 4u);
 }
 
 TEST_F(CQuorSynthFilterTest, FilterTwoModulationMovesSlotTwo)
@@ -534,7 +535,7 @@ TEST_F(CQuorSynthFilterTest, FilterTwoModulationMovesSlotTwo)
     set(Id::m_Filt2mamount, 1);
     synth->onNoteOn(0, 60, 127);
     render(64);
-    EXPECT_NEAR(synth->m_pFilter2->m_dCutoffMod, 46.88, 0.01);
+    EXPECT_NEAR(probe().filterSlot(1)->m_dCutoffMod, 46.88, 0.01);
 }
 
 // ---- Modulation ------------------------------------------------------------------------------
@@ -623,12 +624,12 @@ TEST_F(CQuorSynthModulationTest, FoldFollowsItsSourceOrItsControl)
 {
     prepare();
     set(Id::m_foldback1, 0.8);
-    EXPECT_DOUBLE_EQ(synth->m_pOsc2->m_dFoldThreshold, static_cast<double>(0.8f));
+    EXPECT_DOUBLE_EQ(probe().oscillator(1).m_dFoldThreshold, static_cast<double>(0.8f));
     set(Id::m_FOLD1MODSC, 5);
     set(Id::m_FOLD1MODAMOUNT, 0.5);
     synth->onNoteOn(0, 60, 127);
     render(16);
-    EXPECT_NEAR(synth->m_pOsc1->m_dFoldThreshold, 0.5 * 0.999998, 1e-9);
+    EXPECT_NEAR(probe().oscillator(0).m_dFoldThreshold, 0.5 * 0.999998, 1e-9);
 }
 
 TEST_F(CQuorSynthModulationTest, PulseWidthInputFollowsItsAmount)
@@ -637,10 +638,10 @@ TEST_F(CQuorSynthModulationTest, PulseWidthInputFollowsItsAmount)
     set(Id::m_PWMmamount, 1);
     synth->onNoteOn(0, 60, 100);
     render(16);
-    EXPECT_EQ(synth->m_pOsc1->m_dPwmInput, -1.0) << "amount with no source: narrowest pulse";
+    EXPECT_EQ(probe().oscillator(0).m_dPwmInput, -1.0) << "amount with no source: narrowest pulse";
     set(Id::m_PWMmamount, 0);
     render(16);
-    EXPECT_EQ(synth->m_pOsc1->m_dPwmInput, 0.0);
+    EXPECT_EQ(probe().oscillator(0).m_dPwmInput, 0.0);
 }
 
 // ---- Audio-thread discipline ----------------------------------------------------------------

@@ -3,7 +3,7 @@
 // instances and processes keep each other's presets.
 #include "SynthFixture.h"
 
-#include "FakeNameField.h"
+#include "FakeSynthViews.h"
 #include "support/FileBytes.h"
 
 #include <array>
@@ -19,6 +19,7 @@
 namespace
 {
 namespace Id = QuorControlId;
+using Model = CQuorSynthProbe::FilterModel;
 using Record = CBankWorker::Record;
 
 // Counts bank file operations made on the thread that installed it.
@@ -60,7 +61,7 @@ protected:
     void SetUp() override
     {
         SynthFixture::SetUp();
-        synth->m_pPresetNameField = &field;
+        giveViews(*synth, views);
         prepare();
     }
 
@@ -80,7 +81,8 @@ protected:
         synth->setNormalized(row->position, false, synth->getNormalized(row->position) ? 0 : 1);
     }
 
-    FakeNameField field;
+    FakeSynthViews views;
+    FakeNameField& field = views.field;
 };
 
 TEST_F(CQuorSynthThreadingTest, SaveOnTheAudioThreadIsWrittenByTheWorkerWithTheFieldsName)
@@ -96,7 +98,7 @@ TEST_F(CQuorSynthThreadingTest, SaveOnTheAudioThreadIsWrittenByTheWorkerWithTheF
     const FileOperationWatch watch;
     press(Id::m_savePR);
     EXPECT_EQ(watch.count(), 0) << "the audio thread touched the bank file";
-    synth->m_bankWorker.flush();
+    probe().bankWorker().flush();
 
     EXPECT_EQ(korvane::test::recordInFile<CPresetBank::kRecordBytes>(bankPath(), 9),
               savedRecord(before, *synth, "Lead"));
@@ -118,11 +120,12 @@ TEST_F(CQuorSynthThreadingTest, BankChangeOnTheAudioThreadLoadsTheRecordAtALater
     const FileOperationWatch watch;
     set(Id::m_bank, 2);
     EXPECT_EQ(synth->m_dFcControl, 100.0) << "nothing is loaded on the audio thread itself";
-    synth->m_bankWorker.flush();
+    probe().bankWorker().flush();
     render(64);
     EXPECT_EQ(watch.count(), 0);
     EXPECT_EQ(synth->m_dFcControl, 61.0);
-    EXPECT_EQ(synth->m_pFilter1, &synth->m_diodeFilter) << "the load selects the filter model";
+    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::diode))
+        << "the load selects the filter model";
     EXPECT_EQ(synth->hostPlain(findQuorControlById(Id::m_dFcControl)->position), 100.0f)
         << "published only once the frame republishes after the block";
     synth->republishRewrittenControls();
@@ -136,9 +139,9 @@ TEST_F(CQuorSynthThreadingTest, BankChangeOnTheAudioThreadLoadsTheRecordAtALater
 TEST_F(CQuorSynthThreadingTest, RefusedSaveOnTheAudioThreadShowsSaveDisabledAtThePing)
 {
     {
-        const auto bank = synth->m_bankWorker.lockBank();
-        synth->m_presetBank.m_bankFileUsable = false;
-        synth->m_bankWorker.publishUsable();
+        const auto bank = probe().bankWorker().lockBank();
+        probe().bank().m_bankFileUsable = false;
+        probe().bankWorker().publishUsable();
     }
     set(Id::m_SAVE, 1);
     startProcessing();
@@ -149,7 +152,7 @@ TEST_F(CQuorSynthThreadingTest, RefusedSaveOnTheAudioThreadShowsSaveDisabledAtTh
     EXPECT_EQ(field.text(), "");
     ping();
     EXPECT_EQ(field.text(), "save disabled");
-    synth->m_bankWorker.flush();
+    probe().bankWorker().flush();
     EXPECT_EQ(korvane::test::readFileBytes(bankPath()), before);
 }
 
@@ -196,18 +199,18 @@ protected:
     bool workerFallsAsleep()
     {
         const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (!synth->m_bankWorker.asleep() && std::chrono::steady_clock::now() < deadline)
+        while (!probe().bankWorker().asleep() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        return synth->m_bankWorker.asleep();
+        return probe().bankWorker().asleep();
     }
 
     // The worker's wake-ups over about a second, and how long that second really took.
     uint64_t wakeUpsOverASecond(double& seconds)
     {
-        const uint64_t before = synth->m_bankWorker.wakeUps();
+        const uint64_t before = probe().bankWorker().wakeUps();
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::seconds(1));
-        const uint64_t after = synth->m_bankWorker.wakeUps();
+        const uint64_t after = probe().bankWorker().wakeUps();
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return after - before;
     }
@@ -290,7 +293,7 @@ TEST_F(BankWorkerWakeUpTest, AHostThatPausesItsBlocksWithoutStoppingStillGetsIts
     const Record expected = prepareSave(5, "Paused");
     startProcessing();
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    EXPECT_FALSE(synth->m_bankWorker.asleep());
+    EXPECT_FALSE(probe().bankWorker().asleep());
 
     press(Id::m_savePR);
     render(64);
@@ -351,12 +354,12 @@ TEST_F(ConcurrentSavesTest, TwoInstancesSavingThroughTheirWorkersKeepEveryPreset
     prepare();
     const auto initial = korvane::test::readFileBytes(bankPath());
     std::array<std::unique_ptr<CQuorSynth>, 2> synths;
-    std::array<FakeNameField, 2> fields;
+    std::array<FakeSynthViews, 2> views;
     for (int who = 0; who < 2; ++who)
     {
         synths[who] = std::make_unique<CQuorSynth>();
-        synths[who]->m_presetBank.m_bankFilePath = bankPath();
-        synths[who]->m_pPresetNameField = &fields[who];
+        CQuorSynthProbe(*synths[who]).useBankFile(bankPath());
+        giveViews(*synths[who], views[who]);
         synths[who]->prepareToRender();
         synths[who]->setProcessingActive(true);
     }
@@ -369,19 +372,20 @@ TEST_F(ConcurrentSavesTest, TwoInstancesSavingThroughTheirWorkersKeepEveryPreset
             [&, who]
             {
                 CQuorSynth& s = *synths[who];
+                CBankWorker& worker = CQuorSynthProbe(s).bankWorker();
                 const uint32_t save = findQuorControlById(Id::m_savePR)->position;
                 for (int k = 0; k < kSavesEach; ++k)
                 {
-                    s.m_bankWorker.flush(); // the previous save is out: the name may change
+                    worker.flush(); // the previous save is out: the name may change
                     EditorMessage ping;
                     ping.code = editorTimerPing;
                     dialIn(s, who, k);
                     s.onEditorMessage(&ping);
-                    fields[who].setText(nameOf(who, k).c_str());
+                    views[who].field.setText(nameOf(who, k).c_str());
                     s.onEditorMessage(&ping);
                     s.setNormalized(save, false, k % 2 ? 0.0f : 1.0f);
                 }
-                s.m_bankWorker.flush();
+                worker.flush();
             });
     for (auto& t : threads)
         t.join();
@@ -411,14 +415,14 @@ TEST_F(ConcurrentSavesTest, TwoProcessesSavingAtOnceKeepEveryPreset)
             char go = 0;
             (void)!read(start[0], &go, 1); // both begin when the parent closes the pipe
             CQuorSynth s;
-            s.m_presetBank.m_bankFilePath = bankPath();
-            FakeNameField field;
-            s.m_pPresetNameField = &field;
+            CQuorSynthProbe(s).useBankFile(bankPath());
+            FakeSynthViews views;
+            giveViews(s, views);
             const uint32_t save = findQuorControlById(Id::m_savePR)->position;
             for (int k = 0; k < kSavesEach; ++k)
             {
                 dialIn(s, who, k); // shows the record's name in the field
-                field.setText(nameOf(who, k).c_str());
+                views.field.setText(nameOf(who, k).c_str());
                 s.setNormalized(save, false, k % 2 ? 0.0f : 1.0f);
             }
             _exit(0);

@@ -5,6 +5,7 @@
 
 #include "bench/BenchPatches.h"
 #include "frame/vst3/ScopedNoDenormals.h"
+#include "support/CQuorSynthProbe.h"
 #include "synth/CQuorSynth.h"
 
 #include <algorithm>
@@ -48,7 +49,7 @@ void renderOnThisThread(const ScriptedRenderSetup& setup, const std::vector<Scri
     // The processor renders with denormals flushed; the output bits depend on it.
     Deva2DEV3::ScopedNoDenormals noDenormals;
     CQuorSynth synth;
-    synth.m_presetBank.m_bankFilePath = korvane::bench::kNoBankFile;
+    CQuorSynthProbe(synth).useBankFile(korvane::bench::kNoBankFile);
     sendTempo(synth, setup.tempoBpm);
     synth.m_sampleRate = setup.sampleRate;
     synth.prepareToRender();
@@ -107,7 +108,7 @@ void renderOnThisThread(const ScriptedRenderSetup& setup, const std::vector<Scri
         synth.detachUpdateQueues();
         for (auto& queue : queues)
             queue.clear();
-        const bool running = synth.m_pOsc1->m_bRunning;
+        const bool running = CQuorSynthProbe(synth).voiceRunning();
         if (running && stopped)
             ++result.voiceRestarts;
         stopped = sounded && !running;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/CQuorSynthProbe.h"
 #include "synth/CQuorSynth.h"
 #include "synth/QuorSynthControlTable.h"
 
@@ -21,7 +22,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         m_folder = pattern;
         synth = std::make_unique<CQuorSynth>();
-        synth->m_presetBank.m_bankFilePath = bankPath();
+        probe().useBankFile(bankPath());
     }
 
     void TearDown() override
@@ -39,6 +40,8 @@ protected:
     }
 
     std::string bankPath() const { return m_folder + "/banx.data"; }
+
+    CQuorSynthProbe probe() const { return CQuorSynthProbe(*synth); }
 
     void prepare(int sampleRate = 44100, double tempo = 120.0)
     {

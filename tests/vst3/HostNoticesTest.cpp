@@ -93,11 +93,9 @@ TEST_P(HostNoticesTest, PresetsLoadedOnTheAudioThreadNeverFreezeALockingHost)
     {
         CQuorSynth recorded;
         recorded.setPlain(cutoff, 40.0f);
-        const auto lock = synth.m_bankWorker.lockBank();
-        synth.m_presetBank.storeControls(
-            static_cast<int>(synth.hostPlain(positionOf(QuorControlId::m_PresetNumber))), recorded,
-            "cut 40");
-        ASSERT_TRUE(synth.m_presetBank.writeFile());
+        ASSERT_TRUE(
+            bank.save(static_cast<int>(synth.hostPlain(positionOf(QuorControlId::m_PresetNumber))),
+                      recorded, "cut 40"));
     }
     LockingHost fake(host.processor);
     Steinberg::IPtr<VST3EditorKiv> editor;
@@ -148,7 +146,7 @@ TEST_P(HostNoticesTest, PresetsLoadedOnTheAudioThreadNeverFreezeALockingHost)
     // lands, and the host's next look finds what the plug-in holds.
     host.changes.add(bankSelector, {{0, 0.5}});
     host.process(64);
-    synth.m_bankWorker.flush();
+    CQuorSynthProbe(synth).bankWorker().flush();
     host.process(64);
     ASSERT_FLOAT_EQ(synth.hostPlain(cutoff), 40.0f);
     const Parameter* p = host.processor->getParameterObject(cutoff);

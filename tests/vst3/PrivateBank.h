@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/CQuorSynthProbe.h"
 #include "synth/CQuorSynth.h"
 
 #include <gtest/gtest.h>
@@ -23,16 +24,28 @@ public:
             ADD_FAILURE() << "no temporary folder";
         m_folder = pattern;
         path = m_folder + "/banx.data";
-        const auto bank = synth.m_bankWorker.lockBank();
-        synth.m_presetBank.m_bankFilePath = path;
-        synth.m_presetBank.readFile();
-        synth.m_bankWorker.publishUsable();
+        const CQuorSynthProbe probe(synth);
+        const auto bank = probe.bankWorker().lockBank();
+        probe.useBankFile(path);
+        probe.bank().readFile();
+        probe.bankWorker().publishUsable();
     }
     ~PrivateBank()
     {
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
+    // Saves a record into the file as another instance would; the synth sees it at its next
+    // read of the file (any load).
+    bool save(int record, const CQuorSynthControls& controls, const char* name) const
+    {
+        CPresetBank other;
+        other.m_bankFilePath = path;
+        other.readFile();
+        other.storeControls(record, controls, name);
+        return other.writeFile();
+    }
+
     PrivateBank(const PrivateBank&) = delete;
     PrivateBank& operator=(const PrivateBank&) = delete;
 

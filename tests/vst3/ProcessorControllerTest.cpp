@@ -348,14 +348,10 @@ TEST(ProcessorControllerTest, APresetTheAudioThreadLoadsReachesTheControllerAndT
     recorded.setPlain(waveform, 2.0f);
     const int record = static_cast<int>(
         synth.hostPlain(findQuorControlById(QuorControlId::m_PresetNumber)->position));
-    {
-        const auto lock = synth.m_bankWorker.lockBank();
-        synth.m_presetBank.storeControls(record, recorded, "cut 40");
-        ASSERT_TRUE(synth.m_presetBank.writeFile());
-    }
+    ASSERT_TRUE(bank.save(record, recorded, "cut 40"));
     host.changes.add(findQuorControlById(QuorControlId::m_bank)->position, {{0, 1.0}});
     host.process(16);
-    synth.m_bankWorker.flush();
+    CQuorSynthProbe(synth).bankWorker().flush();
     host.process(16);
     ASSERT_NE(synth.hostPlain(cutoff), setByHost);
     EXPECT_TRUE(fake.restarts.empty()) << "never from the audio thread";

@@ -4,6 +4,7 @@
 // buffers, driven through the real VST 3 interfaces.
 
 #include "frame/vst3/Processor.h"
+#include "plugin/KorvaneFactory.h"
 #include "support/Vst3HostFakes.h"
 #include "synth/CQuorSynth.h"
 
@@ -62,7 +63,7 @@ public:
 // The product's plug-in, for the processor's default host.
 inline CPlugIn* makeQuorSynth()
 {
-    return new CQuorSynth;
+    return Deva2DEV3::makeKorvaneSynth();
 }
 
 // Owns a processor and plays host to it.

@@ -112,7 +112,7 @@ TEST(ProcessorRealtimeTest, NoParameterChangeInABlockAllocatesOrTouchesTheBankFi
 
     // The worker may now do what the blocks asked; then one more save, watched to the disk.
     g_workerReleased = true;
-    synth.m_bankWorker.flush();
+    CQuorSynthProbe(synth).bankWorker().flush();
     host.process(32);
     const auto position = [](int id)
     { return static_cast<ParamID>(findQuorControlById(id)->position); };

@@ -4,6 +4,7 @@
 #include "ProcessorHost.h"
 
 #include "frame/IMidiEventList.h"
+#include "support/CQuorSynthProbe.h"
 #include "support/Measure.h"
 #include "synth/CQuorSynth.h"
 #include "synth/QuorSynthControlTable.h"
@@ -522,7 +523,7 @@ TEST(ProcessorSetupTest, RefusesSampleRatesOutsideTheRangeAndKeepsTheSetUp)
         ASSERT_EQ(host.processor->setActive(true), kResultOk);
         CQuorSynth& synth = synthOf(host);
         EXPECT_EQ(synth.m_sampleRate, 48000);
-        EXPECT_EQ(synth.m_stereoDelay.m_LeftDelay.m_nBufferSize, 96000) << "two seconds";
+        EXPECT_EQ(CQuorSynthProbe(synth).delay().m_LeftDelay.m_nBufferSize, 96000) << "two seconds";
         host.events.noteOn(0, 69, 1.0f);
         const std::vector<double> out = host.render(9600);
         EXPECT_GT(korvane::test::rms(out), 0.01);
@@ -542,7 +543,7 @@ TEST(ProcessorSetupTest, RefusesSampleRatesOutsideTheRangeAndKeepsTheSetUp)
 TEST(ProcessorSetupTest, WhileActiveOnlyASetUpItCanAlreadyServeIsTaken)
 {
     ProcessorHost host; // 48 kHz, blocks of up to 512
-    const double* delay = synthOf(host).m_stereoDelay.m_LeftDelay.m_pBuffer;
+    const double* delay = CQuorSynthProbe(synthOf(host)).delay().m_LeftDelay.m_pBuffer;
     struct Case
     {
         const char* name;
@@ -564,7 +565,7 @@ TEST(ProcessorSetupTest, WhileActiveOnlyASetUpItCanAlreadyServeIsTaken)
         setup.maxSamplesPerBlock = c.maxBlock;
         EXPECT_EQ(host.processor->setupProcessing(setup), c.expected);
         EXPECT_EQ(synthOf(host).m_sampleRate, 48000);
-        EXPECT_EQ(synthOf(host).m_stereoDelay.m_LeftDelay.m_pBuffer, delay);
+        EXPECT_EQ(CQuorSynthProbe(synthOf(host)).delay().m_LeftDelay.m_pBuffer, delay);
     }
 }
 
@@ -579,11 +580,11 @@ TEST(ProcessorSetupTest, ActivatingTwiceLeavesWhatTheAudioThreadUsesAlone)
         synth.setPlain(positionOf(QuorControlId::m_delay_sm), 50.0f);
         host.events.noteOn(0, 60, 1.0f);
         std::vector<double> out = host.render(4800);
-        const double* delay = synth.m_stereoDelay.m_LeftDelay.m_pBuffer;
+        const double* delay = CQuorSynthProbe(synth).delay().m_LeftDelay.m_pBuffer;
         if (activateTwice)
         {
             EXPECT_EQ(host.processor->setActive(true), kResultOk);
-            EXPECT_EQ(synth.m_stereoDelay.m_LeftDelay.m_pBuffer, delay);
+            EXPECT_EQ(CQuorSynthProbe(synth).delay().m_LeftDelay.m_pBuffer, delay);
         }
         host.events.noteOff(0, 60, 0.0f);
         const std::vector<double> rest = host.render(9600);

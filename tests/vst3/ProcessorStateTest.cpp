@@ -1,5 +1,7 @@
 #include "ProcessorHost.h"
 
+#include "support/CQuorSynthProbe.h"
+
 #include "synth/CQuorSynth.h"
 #include "synth/QuorSynthControlTable.h"
 
@@ -240,7 +242,7 @@ TEST(ProcessorStateTest, RestoringTheBankSelectorLoadsNoRecordOverTheState)
     ProcessorHost second;
     ASSERT_EQ(second.setState(saved), kResultOk);
     second.process(16);
-    restoredSynth(second).m_bankWorker.flush();
+    CQuorSynthProbe(restoredSynth(second)).bankWorker().flush();
     second.process(16);
     EXPECT_EQ(second.state(), saved) << "a record loaded during the restore would show here";
     auto* restored = static_cast<CQuorSynth*>(second.processor->plugIn());
@@ -263,8 +265,8 @@ TEST(ProcessorStateTest, ABankLoadAskedForBeforeARestoreDoesNotLandOverIt)
     ProcessorHost second;
     second.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
     second.process(16);
-    restoredSynth(second).m_bankWorker.flush();
-    ASSERT_TRUE(restoredSynth(second).m_bankWorker.hasLoaded());
+    CQuorSynthProbe(restoredSynth(second)).bankWorker().flush();
+    ASSERT_TRUE(CQuorSynthProbe(restoredSynth(second)).bankWorker().hasLoaded());
     ASSERT_EQ(second.setState(saved), kResultOk);
     second.process(16);
     second.process(16);
@@ -273,7 +275,7 @@ TEST(ProcessorStateTest, ABankLoadAskedForBeforeARestoreDoesNotLandOverIt)
     EXPECT_EQ(restored.m_dVolume_dB, 0.5);
     EXPECT_EQ(restored.hostPlain(position(QuorControlId::m_uOscWaveform)), 7.0f)
         << "what the host reads back";
-    EXPECT_FALSE(restored.m_bankWorker.hasLoaded());
+    EXPECT_FALSE(CQuorSynthProbe(restoredSynth(second)).bankWorker().hasLoaded());
 }
 
 TEST(ProcessorStateTest, APresetTheAudioThreadLoadsIsReportedToTheHost)
@@ -286,7 +288,7 @@ TEST(ProcessorStateTest, APresetTheAudioThreadLoadsIsReportedToTheHost)
     host.processor->setParamNormalized(position(QuorControlId::m_dFcControl), 0.9);
     host.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
     host.process(16);
-    synth.m_bankWorker.flush();
+    CQuorSynthProbe(synth).bankWorker().flush();
     host.outputChanges.queues.clear();
     host.process(16);
     std::map<ParamID, double> reported;
@@ -302,8 +304,8 @@ TEST(ProcessorStateTest, APresetTheAudioThreadLoadsIsReportedToTheHost)
         SCOPED_TRACE(id);
         const ParamID p = position(id);
         ASSERT_EQ(reported.count(p), 1u);
-        EXPECT_NEAR(reported[p],
-                    host.processor->plainParamToNormalized(p, synth.hostPlain(p)), 1e-6);
+        EXPECT_NEAR(reported[p], host.processor->plainParamToNormalized(p, synth.hostPlain(p)),
+                    1e-6);
     }
     EXPECT_NE(reported[position(QuorControlId::m_dFcControl)], 0.9) << "the record's cutoff";
 }
@@ -323,7 +325,7 @@ TEST(ProcessorStateTest, AControllerEditThatTheHostEchoesKeepsItsSideEffect)
     host.processor->setParamNormalized(position(QuorControlId::m_bank), 1.0);
     host.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
     host.process(16);
-    synth.m_bankWorker.flush();
+    CQuorSynthProbe(synth).bankWorker().flush();
     host.process(16);
     EXPECT_NE(synth.hostPlain(position(QuorControlId::m_dFcControl)), before)
         << "the bank's record was loaded";
@@ -337,7 +339,7 @@ TEST(ProcessorStateTest, AControllerEditThatTheHostEchoesKeepsItsSideEffect)
     host.setState(saved, false);
     host.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
     host.process(16);
-    synth.m_bankWorker.flush();
+    CQuorSynthProbe(synth).bankWorker().flush();
     host.process(16);
     EXPECT_NE(synth.hostPlain(position(QuorControlId::m_dFcControl)), loaded)
         << "the host's cutoff stands: no load from a restored selector";

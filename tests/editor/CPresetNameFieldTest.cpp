@@ -1,12 +1,13 @@
-#include "SynthFixture.h"
+#include "synth/SynthFixture.h"
 
+#include "editor/CSynthViews.h"
 #include "platform/vstgui/CFrame.h"
 #include "platform/vstgui/CFrameDriver.h"
 #include "platform/vstgui/CTextEdit.h"
 #include "platform/vstgui/VstKeyCode.h"
 
-// The preset-name field the synth makes for the editor: a real text edit of the toolkit, in a
-// frame the way the editor holds it.
+// The preset-name field the synth asks the editor's views for: a real text edit of the toolkit,
+// in a frame the way the editor holds it.
 
 namespace
 {
@@ -16,6 +17,12 @@ using namespace VSTGUI;
 class CPresetNameFieldTest : public SynthFixture
 {
 protected:
+    void SetUp() override
+    {
+        SynthFixture::SetUp();
+        synth->setViews(&views);
+    }
+
     // What the editor's factory does for a node named viewName: the synth's view, or null.
     CView* request(const char* viewName)
     {
@@ -34,13 +41,15 @@ protected:
         msg.code = code;
         synth->onEditorMessage(&msg);
     }
+
+    CSynthViews views;
 };
 
 TEST_F(CPresetNameFieldTest, TextEdit2IsATextEditAtItsFixedPlace)
 {
     EXPECT_EQ(request("TextEdit"), nullptr);
     EXPECT_EQ(request("textedit2"), nullptr);
-    EXPECT_EQ(synth->m_pPresetNameField, nullptr);
+    EXPECT_EQ(probe().nameField(), nullptr);
 
     CView* view = request("TextEdit2");
     auto* edit = dynamic_cast<CTextEdit*>(view);
@@ -49,7 +58,7 @@ TEST_F(CPresetNameFieldTest, TextEdit2IsATextEditAtItsFixedPlace)
     EXPECT_EQ(edit->getTag(), -1);
     EXPECT_EQ(edit->getFontColor(), CColor(185, 185, 185, 255));
     EXPECT_EQ(edit->getFont().getName(), "Arial");
-    EXPECT_NE(synth->m_pPresetNameField, nullptr);
+    EXPECT_NE(probe().nameField(), nullptr);
     send(editorWillClose);
     EXPECT_EQ(view->getNbReference(), 1) << "only the editor's reference is left";
     view->forget();
@@ -69,7 +78,7 @@ TEST_F(CPresetNameFieldTest, ANameTypedIntoTheFieldIsSavedWithThePreset)
     CFrameDriver driver(*frame);
     ASSERT_TRUE(driver.retype(CPoint(800, 197), "Glass Bass"));
     set(Id::m_savePR, 1);
-    EXPECT_EQ(synth->m_presetBank.name(7), "Glass Bass      ");
+    EXPECT_EQ(probe().bank().name(7), "Glass Bass      ");
 
     // The name comes back with the preset number.
     set(Id::m_PresetNumber, 3);

@@ -10,8 +10,8 @@ class CTextEdit;
 class CView;
 } // namespace VSTGUI
 
-// The preset-name field: a plain text edit of the view toolkit that the synth makes when the
-// editor asks for "TextEdit2". UI thread only.
+// The preset-name field: a plain text edit of the view toolkit that the synth asks for when the
+// editor wants "TextEdit2". UI thread only.
 class CPresetNameField final : public IPresetNameField
 {
 public:
@@ -24,8 +24,8 @@ public:
     CPresetNameField(const CPresetNameField&) = delete;
     CPresetNameField& operator=(const CPresetNameField&) = delete;
 
-    VSTGUI::CView* view() const;
-
+    // The edit, as a CView.
+    void* view() const override;
     std::string text() const override;
     void setText(const char* text) override;
     // 0, the only value the synth gives, is the field's plain look: framed, square corners.

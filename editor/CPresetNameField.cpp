@@ -1,4 +1,4 @@
-#include "synth/CPresetNameField.h"
+#include "editor/CPresetNameField.h"
 
 #include "platform/vstgui/CColor.h"
 #include "platform/vstgui/CFontDesc.h"
@@ -22,9 +22,9 @@ CPresetNameField::CPresetNameField()
 
 CPresetNameField::~CPresetNameField() = default;
 
-VSTGUI::CView* CPresetNameField::view() const
+void* CPresetNameField::view() const
 {
-    return m_edit;
+    return static_cast<VSTGUI::CView*>(m_edit);
 }
 
 std::string CPresetNameField::text() const
