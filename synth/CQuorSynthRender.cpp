@@ -33,6 +33,14 @@ inline uint32_t nextOf(uint32_t set)
     return set & (set - 1);
 }
 
+// The frames after start up to end repeat the one at start.
+inline void repeatFrame(float* left, float* right, uint32_t start, uint32_t end)
+{
+    std::fill(left + start + 1, left + end, left[start]);
+    if (right)
+        std::fill(right + start + 1, right + end, right[start]);
+}
+
 } // namespace
 
 double CQuorSynth::postClip(double v) const
@@ -416,14 +424,9 @@ bool CQuorSynth::renderBlock(float**, float** outputs, uint32_t numChannels, uin
         renderVoiceChunk(start, frames, oneFrameChunks, nextEvent, levels);
         catchUpLfos();
         writeChunk(left, right, start, frames);
-        uint32_t end = start + frames;
+        const uint32_t end = quiet ? std::min(nextEvent, numFrames) : start + frames;
         if (quiet)
-        {
-            end = std::min(nextEvent, numFrames);
-            std::fill(left + start + 1, left + end, left[start]);
-            if (right)
-                std::fill(right + start + 1, right + end, right[start]);
-        }
+            repeatFrame(left, right, start, end);
         start = end;
     }
     if (m_outputLevel.wanted())

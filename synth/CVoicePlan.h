@@ -3,14 +3,14 @@
 #include "dsp/CInputMemo.h"
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <tuple>
 
 // What the voice runs in a frame, decided in one place from plain values: which LFOs are
 // worked out or only moved on, which oscillator destinations follow a source, which
 // oscillators clip or take FM, and which filter slots the routing uses with each oscillator's
 // send to them. The synth derives it whenever those values may have moved (every recompute,
-// every block); renderVoice only follows it.
+// every block the voice may sound in); renderVoice only follows it.
 struct CVoicePlan
 {
     static constexpr int kOscillators = 3;
