@@ -428,8 +428,7 @@ bool CQuorSynth::onControlChanged(int controlId)
 {
     if (inControlBatch() && recomputeMayWait(controlId))
     {
-        m_unchangedUpdates = 0;
-        m_oscPitchSettled = false;
+        m_settled.markInputsChanged();
         copyChordTables(controlId);
         m_recomputeOwed = true;
         return true;
@@ -452,20 +451,16 @@ bool CQuorSynth::onControlChanged(int controlId)
     // recompute, which it may skip once two ran with nothing changed.
     if (controlId == Id::m_FM2 || controlId == Id::m_FM3)
     {
-        if (m_renderedOscInputs.changed(
+        if (m_settled.recomputeRepeats(
                 {m_pOsc1->m_dPwmInput, m_pOsc1->m_dFreqRatio, m_pOsc1->m_dPitchMod,
                  m_pOsc2->m_dPwmInput, m_pOsc2->m_dFreqRatio, m_pOsc2->m_dPitchMod,
                  m_pOsc3->m_dPwmInput, m_pOsc3->m_dFreqRatio, m_pOsc3->m_dPitchMod}))
-            m_unchangedUpdates = 0;
-        if (m_unchangedUpdates >= 2)
             return true;
-        ++m_unchangedUpdates;
     }
     else
     {
-        m_unchangedUpdates = 0;
+        m_settled.markInputsChanged();
     }
-    m_oscPitchSettled = false;
     copyChordTables(controlId);
     recompute();
 

@@ -2,7 +2,6 @@
 
 #include "dsp/CAdsrEnvelope.h"
 #include "dsp/CDiodeLadderFilter.h"
-#include "dsp/CInputMemo.h"
 #include "dsp/CKThreeFiveFilter.h"
 #include "dsp/CLFO.h"
 #include "dsp/CMoogLadderFilter.h"
@@ -14,6 +13,7 @@
 #include "synth/COutputLevel.h"
 #include "synth/CQuorPresets.h"
 #include "synth/CQuorSynthControls.h"
+#include "synth/CVoicePlan.h"
 
 #include <array>
 #include <cstdint>
@@ -116,49 +116,27 @@ private:
     int m_chordIntervalsOsc2[kPitchClassCount] = {};
     int m_chordIntervalsOsc3[kPitchClassCount] = {};
     double m_filter1Aux = 0.0;
-    // Full recomputes in a row with nothing they read changed between them: no control, no
-    // event, no new block, and the oscillator inputs the voice writes as it renders (pulse
-    // width input, FM ratio, pitch modulation) as they were. Two apply whatever an earlier
-    // change left pending (the octave, the pulse width, a new filter model's saturation); a
-    // third would change nothing.
-    int m_unchangedUpdates = 0;
+    // What the voice and the recompute may skip while nothing they read moves.
+    CSettledInputs m_settled;
     // Inside a batch of control changes the full recompute that most changes need runs once,
     // at the batch's end or before a change that must see it (m_recomputeOwed). The levels as
     // the last recompute or change left them let a level change see the recompute its
     // predecessor would have run.
     bool m_recomputeOwed = false;
     double m_levelsBefore[kOscillatorCount] = {};
-    CInputMemo<3 * kOscillatorCount> m_renderedOscInputs;
 
     // The output level crosses from the audio thread to the editor's meters (UI thread).
     COutputLevel m_outputLevel;
     // The bank, its worker, the preset buttons and what the editor shows of them.
     CQuorPresets m_presets{*this, *this, *this, m_outputLevel};
 
+    // What the voice runs per frame (updateVoicePlan).
+    CVoicePlan m_plan;
+
     // Signal values kept between frames.
     double m_lfoOut[2] = {};
-    bool m_lfoRead[2] = {true, true};
-    // An LFO nothing reads may be moved on in runs (m_lfoSkipLater) by the voice frames
-    // rendered since the last catch-up; the others step in every frame.
-    bool m_lfoSkipLater[2] = {};
-    bool m_lfoPerFrame[2] = {true, true};
+    // Frames rendered since the LFOs that owe frames last caught up (catchUpLfos).
     uint32_t m_lfoFramesOwed = 0;
-    bool m_filterUsed[2] = {true, true};
-    bool m_oscModulated = true;       // any oscillator destination is modulated
-    bool m_oscUpdatedPerFrame = true; // pitch or pulse width follow a source per frame
-    // Oscillators as bit sets (bit k for oscillator k+1), so the per-frame loops visit only
-    // the oscillators concerned: level, pitch or fold threshold modulated, clipped, and
-    // oscillators 2 and 3 as carriers or as FM receivers.
-    uint32_t m_levelModulated = 0;
-    uint32_t m_pitchModulated = 0;
-    uint32_t m_foldModulated = 0;
-    uint32_t m_clipped = 0;
-    uint32_t m_carriers = 0;
-    uint32_t m_fmReceivers = 0;
-    // No pitch input of an oscillator without pitch modulation changed since their last
-    // update: not since the block began, an event, a control change or a new FM ratio.
-    bool m_oscPitchSettled = false;
-    double m_filterSends[2][kOscillatorCount] = {};
     double m_envOut[2] = {};
     double m_oscOut[kOscillatorCount] = {};
     double m_filterIn[2] = {};
@@ -206,25 +184,42 @@ private:
     void setLfoBaseFrequencies();
     void retuneOscillator(CQBLimitedOscillator& osc, int note);
     void copyChordTables(int controlId);
-    void renderVoice(double levels[kOscillatorCount]);
+    // Derives m_plan from the controls as they are now.
+    void updateVoicePlan();
+    // One frame of the voice, following m_plan; then its steps, in the order it runs them.
+    void renderVoice(const double levels[kOscillatorCount]);
+    void renderSources();
+    void modulateOscillators(double levelMod[kOscillatorCount]);
+    void applyEnvelopes();
+    void renderOscillators(const double levels[kOscillatorCount],
+                           const double levelMod[kOscillatorCount]);
+    void clipOscillators(const double levels[kOscillatorCount]);
+    void modulatePulseWidthAndCutoffs();
+    double routeThroughFilters();
+    void stopVoiceIfReleased();
+    // The steps of renderBlock: what a new block may have changed, the voice for one chunk
+    // of frames, the events due at a frame, silence up to the next event, delay and volume.
+    void beginBlock(uint32_t numFrames);
+    uint32_t nextEventFrame(); // kNoEventDue without an event list
+    void renderVoiceChunk(uint32_t start, uint32_t frames, bool oneFrameChunks, uint32_t& nextEvent,
+                          const double levels[kOscillatorCount]);
+    uint32_t fireEventsAt(uint32_t frame);
+    uint32_t silenceUntilEvent(uint32_t start, uint32_t n, uint32_t frames, uint32_t nextEvent);
+    void writeChunk(float* left, float* right, uint32_t start, uint32_t frames);
     void setFreqRatio(CQBLimitedOscillator& osc, double ratio)
     {
         if (osc.m_dFreqRatio != ratio)
-            m_oscPitchSettled = false;
+            m_settled.markPitchMoved();
         osc.m_dFreqRatio = ratio;
     }
-    // What the voice needs per frame, from the controls: which LFOs a destination reads,
-    // which filter slots the routing uses and each oscillator's send to them, which
-    // oscillator destinations are modulated.
-    void updateVoicePlan();
     // Moves each LFO on by the frames it owes; before anything else touches them.
     void catchUpLfos()
     {
         if (m_lfoFramesOwed == 0)
             return;
-        if (m_lfoSkipLater[0])
+        if (m_plan.lfoOwesFrames(0))
             m_pLFO1->skip(m_lfoFramesOwed);
-        if (m_lfoSkipLater[1])
+        if (m_plan.lfoOwesFrames(1))
             m_pLFO2->skip(m_lfoFramesOwed);
         m_lfoFramesOwed = 0;
     }
