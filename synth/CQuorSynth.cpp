@@ -554,11 +554,7 @@ bool CQuorSynth::collectControlUpdates(int controlId, ControlUpdate** list, bool
 
 void CQuorSynth::silenceVoice()
 {
-    for (const auto& o : m_osc)
-        o.osc->stop();
-    catchUpLfos();
-    m_pLFO1->stop();
-    m_pLFO2->stop();
+    stopOscillatorsAndLfos();
     m_pAmpEnvelope->noteOff();
     m_pFilterEnvelope->noteOff();
 }

@@ -223,6 +223,15 @@ private:
             m_pLFO2->skip(m_lfoFramesOwed);
         m_lfoFramesOwed = 0;
     }
+    // The voice's end: the LFOs settle the frames they owe before they stop.
+    void stopOscillatorsAndLfos()
+    {
+        for (const auto& o : m_osc)
+            o.osc->stop();
+        catchUpLfos();
+        m_pLFO1->stop();
+        m_pLFO2->stop();
+    }
     double postClip(double v) const;
     double filter1Sample(double x);
     double filter2Sample(double x);

@@ -278,13 +278,8 @@ KORVANE_FORCE_INLINE double CQuorSynth::routeThroughFilters()
 
 KORVANE_FORCE_INLINE void CQuorSynth::stopVoiceIfReleased()
 {
-    if (m_pAmpEnvelope->m_uState != CAdsrEnvelope::kOff)
-        return;
-    for (const auto& o : m_osc)
-        o.osc->stop();
-    catchUpLfos();
-    m_pLFO1->stop();
-    m_pLFO2->stop();
+    if (m_pAmpEnvelope->m_uState == CAdsrEnvelope::kOff)
+        stopOscillatorsAndLfos();
 }
 
 KORVANE_FORCE_INLINE void CQuorSynth::renderVoice(const double levels[kOscillatorCount])
