@@ -287,23 +287,16 @@ TEST(ProcessorStateTest, APresetTheAudioThreadLoadsIsReportedToTheHost)
     host.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
     host.process(16);
     synth.m_bankWorker.flush();
-    host.outputChanges.queues.clear();
+    host.outputChanges.clear();
     host.process(16);
-    std::map<ParamID, double> reported;
-    for (const auto& q : host.outputChanges.queues)
-    {
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (q->getPoint(0, offset, value) == kResultOk)
-            reported[q->getParameterId()] = value;
-    }
+    std::map<ParamID, double> reported = korvane::test::lastValues(host.outputChanges);
     for (int id : {QuorControlId::m_dFcControl, QuorControlId::m_uOscWaveform})
     {
         SCOPED_TRACE(id);
         const ParamID p = position(id);
         ASSERT_EQ(reported.count(p), 1u);
-        EXPECT_NEAR(reported[p],
-                    host.processor->plainParamToNormalized(p, synth.hostPlain(p)), 1e-6);
+        EXPECT_NEAR(reported[p], host.processor->plainParamToNormalized(p, synth.hostPlain(p)),
+                    1e-6);
     }
     EXPECT_NE(reported[position(QuorControlId::m_dFcControl)], 0.9) << "the record's cutoff";
 }
