@@ -24,10 +24,21 @@ bool MidiRecordList::add(const MidiRecord& record)
 
 namespace
 {
+
 float midiLevel(uint8_t value)
 {
     return static_cast<float>(value & 0x7F) / 127.0f;
 }
+
+// The fields every note event has, of whichever kind.
+template <typename NoteEvent>
+void addressNote(NoteEvent& note, const MidiRecord& record)
+{
+    note.channel = static_cast<int16>(record.status & 0x0F);
+    note.pitch = static_cast<int16>(record.data1 & 0x7F);
+    note.noteId = -1;
+}
+
 } // namespace
 
 bool toNoteEvent(const MidiRecord& record, int32_t sampleOffset, Event& e)
@@ -36,35 +47,28 @@ bool toNoteEvent(const MidiRecord& record, int32_t sampleOffset, Event& e)
     e.busIndex = 0;
     e.sampleOffset = sampleOffset;
     e.flags = Event::kIsLive;
-    const auto channel = static_cast<int16>(record.status & 0x0F);
-    const auto pitch = static_cast<int16>(record.data1 & 0x7F);
+    const float level = midiLevel(record.data2);
     switch (record.status & 0xF0)
     {
     case 0x90:
         if (record.data2 != 0)
         {
             e.type = Event::kNoteOnEvent;
-            e.noteOn.channel = channel;
-            e.noteOn.pitch = pitch;
-            e.noteOn.velocity = midiLevel(record.data2);
-            e.noteOn.noteId = -1;
+            addressNote(e.noteOn, record);
+            e.noteOn.velocity = level;
             return true;
         }
         // A note-on at velocity 0 is a note-off (of velocity 0).
         [[fallthrough]];
     case 0x80:
         e.type = Event::kNoteOffEvent;
-        e.noteOff.channel = channel;
-        e.noteOff.pitch = pitch;
-        e.noteOff.velocity = midiLevel(record.data2);
-        e.noteOff.noteId = -1;
+        addressNote(e.noteOff, record);
+        e.noteOff.velocity = level;
         return true;
     case 0xA0:
         e.type = Event::kPolyPressureEvent;
-        e.polyPressure.channel = channel;
-        e.polyPressure.pitch = pitch;
-        e.polyPressure.pressure = midiLevel(record.data2);
-        e.polyPressure.noteId = -1;
+        addressNote(e.polyPressure, record);
+        e.polyPressure.pressure = level;
         return true;
     default:
         return false;

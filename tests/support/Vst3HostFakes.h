@@ -31,10 +31,8 @@ public:
                           Steinberg::int16 channel = 0)
     {
         Event e = at(offset, Event::kNoteOnEvent);
-        e.noteOn.channel = channel;
-        e.noteOn.pitch = pitch;
+        address(e.noteOn, channel, pitch);
         e.noteOn.velocity = velocity;
-        e.noteOn.noteId = -1;
         return add(e);
     }
 
@@ -42,10 +40,8 @@ public:
                            Steinberg::int16 channel = 0)
     {
         Event e = at(offset, Event::kNoteOffEvent);
-        e.noteOff.channel = channel;
-        e.noteOff.pitch = pitch;
+        address(e.noteOff, channel, pitch);
         e.noteOff.velocity = velocity;
-        e.noteOff.noteId = -1;
         return add(e);
     }
 
@@ -53,10 +49,8 @@ public:
                                 Steinberg::int16 channel = 0)
     {
         Event e = at(offset, Event::kPolyPressureEvent);
-        e.polyPressure.channel = channel;
-        e.polyPressure.pitch = pitch;
+        address(e.polyPressure, channel, pitch);
         e.polyPressure.pressure = pressure;
-        e.polyPressure.noteId = -1;
         return add(e);
     }
 
@@ -75,6 +69,13 @@ public:
     Steinberg::int32 failingIndex = -1; // getEvent refuses this index
 
 private:
+    template <typename Note>
+    static void address(Note& note, Steinberg::int16 channel, Steinberg::int16 pitch)
+    {
+        note.channel = channel;
+        note.pitch = pitch;
+        note.noteId = -1;
+    }
     static Event at(Steinberg::int32 offset, Steinberg::uint16 type)
     {
         Event e{};

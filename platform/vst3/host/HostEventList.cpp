@@ -2,34 +2,24 @@
 
 #include "platform/vst3/host/OwnInterface.h"
 
-#include <algorithm>
-
 namespace korvane::vst3host
 {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-void HostEventList::setCapacity(int32 capacity)
-{
-    m_events.assign(static_cast<std::size_t>(std::max(capacity, 0)), Event{});
-    m_count = 0;
-}
-
 tresult PLUGIN_API HostEventList::getEvent(int32 index, Event& e)
 {
-    if (index < 0 || index >= m_count)
+    const Event* found = m_events.at(index);
+    if (!found)
         return kInvalidArgument;
-    e = m_events[static_cast<std::size_t>(index)];
+    e = *found;
     return kResultOk;
 }
 
 tresult PLUGIN_API HostEventList::addEvent(Event& e)
 {
-    if (static_cast<std::size_t>(m_count) == m_events.size())
-        return kResultFalse;
-    m_events[static_cast<std::size_t>(m_count++)] = e;
-    return kResultOk;
+    return m_events.insert(m_events.size(), e) ? kResultOk : kResultFalse;
 }
 
 tresult PLUGIN_API HostEventList::queryInterface(const TUID iid, void** obj)

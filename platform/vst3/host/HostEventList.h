@@ -4,9 +4,9 @@
 // processing, so adding and reading events allocates nothing; an event beyond it is refused
 // (kResultFalse) and dropped.
 
-#include "pluginterfaces/vst/ivstevents.h"
+#include "platform/vst3/host/FixedList.h"
 
-#include <vector>
+#include "pluginterfaces/vst/ivstevents.h"
 
 namespace korvane::vst3host
 {
@@ -19,10 +19,10 @@ public:
     explicit HostEventList(Steinberg::int32 capacity) { setCapacity(capacity); }
 
     // Before processing: room for this many events; empties the list.
-    void setCapacity(Steinberg::int32 capacity);
-    void clear() { m_count = 0; }
+    void setCapacity(Steinberg::int32 capacity) { m_events.setCapacity(capacity); }
+    void clear() { m_events.clear(); }
 
-    Steinberg::int32 PLUGIN_API getEventCount() override { return m_count; }
+    Steinberg::int32 PLUGIN_API getEventCount() override { return m_events.size(); }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index,
                                            Steinberg::Vst::Event& e) override;
     Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& e) override;
@@ -32,8 +32,7 @@ public:
     Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
 private:
-    std::vector<Steinberg::Vst::Event> m_events; // sized to the capacity
-    Steinberg::int32 m_count = 0;
+    FixedList<Steinberg::Vst::Event> m_events;
 };
 
 } // namespace korvane::vst3host

@@ -10,41 +10,31 @@ namespace korvane::vst3host
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-void HostParamValueQueue::setCapacity(int32 points)
-{
-    m_points.assign(static_cast<std::size_t>(std::max(points, 0)), Point{});
-    m_count = 0;
-}
-
 tresult PLUGIN_API HostParamValueQueue::getPoint(int32 index, int32& sampleOffset,
                                                  ParamValue& value)
 {
-    if (index < 0 || index >= m_count)
+    const Point* found = m_points.at(index);
+    if (!found)
         return kInvalidArgument;
-    const Point& p = m_points[static_cast<std::size_t>(index)];
-    sampleOffset = p.offset;
-    value = p.value;
+    sampleOffset = found->offset;
+    value = found->value;
     return kResultOk;
 }
 
 tresult PLUGIN_API HostParamValueQueue::addPoint(int32 sampleOffset, ParamValue value, int32& index)
 {
     // From the end: points mostly come in order.
-    int32 at = m_count;
-    while (at > 0 && m_points[static_cast<std::size_t>(at - 1)].offset > sampleOffset)
+    int32 at = m_points.size();
+    while (at > 0 && m_points.at(at - 1)->offset > sampleOffset)
         --at;
-    if (at > 0 && m_points[static_cast<std::size_t>(at - 1)].offset == sampleOffset)
+    if (Point* same = m_points.at(at - 1); same && same->offset == sampleOffset)
     {
-        m_points[static_cast<std::size_t>(at - 1)].value = value;
+        same->value = value;
         index = at - 1;
         return kResultOk;
     }
-    if (static_cast<std::size_t>(m_count) == m_points.size())
+    if (!m_points.insert(at, {sampleOffset, value}))
         return kResultFalse;
-    const auto first = m_points.begin() + at;
-    std::move_backward(first, m_points.begin() + m_count, m_points.begin() + m_count + 1);
-    *first = {sampleOffset, value};
-    ++m_count;
     index = at;
     return kResultOk;
 }

@@ -4,6 +4,8 @@
 // or the one the processor reports its values into. Capacity is fixed before processing, so
 // adding and reading points allocates nothing; what does not fit is refused and dropped.
 
+#include "platform/vst3/host/FixedList.h"
+
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
 #include <vector>
@@ -17,16 +19,16 @@ class HostParamValueQueue : public Steinberg::Vst::IParamValueQueue
 {
 public:
     // Before processing: room for this many points; empties the queue.
-    void setCapacity(Steinberg::int32 points);
+    void setCapacity(Steinberg::int32 points) { m_points.setCapacity(points); }
     // Starts the queue over for a parameter.
     void reset(Steinberg::Vst::ParamID id)
     {
         m_id = id;
-        m_count = 0;
+        m_points.clear();
     }
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return m_id; }
-    Steinberg::int32 PLUGIN_API getPointCount() override { return m_count; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return m_points.size(); }
     Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& sampleOffset,
                                            Steinberg::Vst::ParamValue& value) override;
     Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 sampleOffset,
@@ -40,13 +42,12 @@ public:
 private:
     struct Point
     {
-        Steinberg::int32 offset;
-        Steinberg::Vst::ParamValue value;
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue value = 0.0;
     };
 
     Steinberg::Vst::ParamID m_id = 0;
-    Steinberg::int32 m_count = 0;
-    std::vector<Point> m_points; // sized to the capacity
+    FixedList<Point> m_points;
 };
 
 // One queue per parameter, at most as many as the capacity; owned by its user, not by
