@@ -2,9 +2,8 @@
 // heavy patch, and a long release tail, reported as a real-time factor at 48 kHz.
 #include "BenchPatches.h"
 #include "frame/vst3/Processor.h"
+#include "platform/vst3/host/HostEventList.h"
 #include "tests/support/CQuorSynthProbe.h"
-
-#include "pluginterfaces/vst/ivstevents.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,21 +22,6 @@ CPlugIn* makeQuorSynth()
 {
     return new CQuorSynth;
 }
-
-class NoEvents final : public IEventList
-{
-public:
-    int32 PLUGIN_API getEventCount() override { return 0; }
-    tresult PLUGIN_API getEvent(int32, Event&) override { return kResultFalse; }
-    tresult PLUGIN_API addEvent(Event&) override { return kResultFalse; }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
-};
 
 enum class Patch
 {
@@ -73,7 +57,7 @@ void processBench(benchmark::State& state, Patch patch)
     AudioBusBuffers out{};
     out.numChannels = 2;
     out.channelBuffers32 = channels;
-    NoEvents events;
+    korvane::vst3host::HostEventList events; // empty: the note is on already
     ProcessContext context{};
     context.state = ProcessContext::kTempoValid;
     context.tempo = 120.0;

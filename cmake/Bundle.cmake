@@ -104,7 +104,8 @@ if(TARGET korvane_plugin AND bundle_entry_sources)
     endif()
     add_executable(korvane_tests_bundle
                    ${PROJECT_SOURCE_DIR}/tests/platform/bundle/ModuleExportsTest.cpp)
-    target_link_libraries(korvane_tests_bundle PRIVATE GTest::gtest_main vst3sdk ${CMAKE_DL_LIBS})
+    target_link_libraries(korvane_tests_bundle PRIVATE GTest::gtest_main korvane_test_support vst3sdk
+                          ${CMAKE_DL_LIBS})
     target_compile_definitions(korvane_tests_bundle PRIVATE
       KORVANE_MODULE_PATH="$<TARGET_FILE:Korvane>"
       KORVANE_NM="${_nm}")

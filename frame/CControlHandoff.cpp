@@ -3,15 +3,15 @@
 void CControlHandoff::resize(uint32_t slotCount)
 {
     m_slotCount = slotCount;
+    m_posted = std::make_unique<std::atomic<double>[]>(slotCount);
     m_published = std::make_unique<std::atomic<uint64_t>[]>(slotCount);
-    m_posted = std::make_unique<std::atomic<uint64_t>[]>(slotCount);
     m_takenCount = std::make_unique<uint32_t[]>(slotCount);
     const uint32_t words = (slotCount + kSlotsPerWord - 1) / kSlotsPerWord;
     m_dirty = std::make_unique<std::atomic<uint64_t>[]>(words);
     for (uint32_t i = 0; i < slotCount; ++i)
     {
+        m_posted[i].store(0.0, std::memory_order_relaxed);
         m_published[i].store(cell(0.0f, 0), std::memory_order_relaxed);
-        m_posted[i].store(cell(0.0f, 0), std::memory_order_relaxed);
         m_takenCount[i] = 0;
     }
     for (uint32_t w = 0; w < words; ++w)
@@ -19,20 +19,25 @@ void CControlHandoff::resize(uint32_t slotCount)
     m_pending.store(false, std::memory_order_release);
 }
 
-void CControlHandoff::post(uint32_t slot, float value)
+void CControlHandoff::post_any(uint32_t slot, double value)
 {
     if (slot >= m_slotCount)
         return;
-    // Only this thread posts, so the count needs no read-modify-write.
-    const uint32_t count = countOf(m_posted[slot].load(std::memory_order_relaxed)) + 1;
-    const uint64_t bit = uint64_t{1} << (slot % kSlotsPerWord);
-    m_posted[slot].store(cell(value, count), std::memory_order_relaxed);
-    m_published[slot].store(cell(value, count), std::memory_order_relaxed);
-    m_dirty[slot / kSlotsPerWord].fetch_or(bit, std::memory_order_release);
+    m_posted[slot].store(value, std::memory_order_relaxed);
+    // Counted by exchange, so posts from several threads each count. Release: the owner that
+    // reads this count reads this value or a newer one.
+    uint64_t current = m_published[slot].load(std::memory_order_relaxed);
+    while (!m_published[slot].compare_exchange_weak(
+        current, cell(static_cast<float>(value), countOf(current) + 1), std::memory_order_release,
+        std::memory_order_relaxed))
+    {
+    }
+    m_dirty[slot / kSlotsPerWord].fetch_or(uint64_t{1} << (slot % kSlotsPerWord),
+                                           std::memory_order_release);
     m_pending.store(true, std::memory_order_release);
 }
 
-void CControlHandoff::publish(uint32_t slot, float value)
+void CControlHandoff::publish_owner(uint32_t slot, float value)
 {
     if (slot >= m_slotCount)
         return;

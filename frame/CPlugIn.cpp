@@ -202,8 +202,8 @@ void CPlugIn::onFrameworkMessage(int code, FrameworkMessage* msg)
             else
                 axis->joystickValue = record->joystickValue;
         }
-        m_handoff.publish(m_controlCount, xr.joystickValue);
-        m_handoff.publish(m_controlCount + 1, yr.joystickValue);
+        m_handoff.publish_owner(m_controlCount, xr.joystickValue);
+        m_handoff.publish_owner(m_controlCount + 1, yr.joystickValue);
         if (!(m_joystickX.smoothingEnabled && !msg->immediate))
             notifyJoystick(xr.joystickMode);
         return;
@@ -381,7 +381,7 @@ void CPlugIn::writeControl(uint32_t position, float v, bool roundInt, bool viaSm
         storeFloatOrDouble(*d, stored, viaSmoother && d->smoothingEnabled);
         break;
     }
-    m_handoff.publish(position, stored);
+    m_handoff.publish_owner(position, stored);
     m_batchChanged = m_batchChanged || m_batchDepth != 0;
     onControlChanged(static_cast<int>(d->id));
 }
@@ -410,7 +410,7 @@ void CPlugIn::postPlain(uint32_t position, float value)
     const CControlSpec* d = controlAt(position);
     float stored = 0.0f;
     if (d && storedValue(*d, value, false, stored))
-        m_handoff.post(position, stored);
+        m_handoff.post_any(position, stored);
 }
 
 void CPlugIn::postNormalized(uint32_t position, float normalized)
@@ -434,21 +434,21 @@ void CPlugIn::postNormalizedValue(uint32_t position, float normalized)
     const CControlSpec* d = controlAt(position);
     float stored = 0.0f;
     if (d && storedValue(*d, (d->maxValue - d->minValue) * normalized + d->minValue, true, stored))
-        m_handoff.post(position, stored);
+        m_handoff.post_any(position, stored);
 }
 
 void CPlugIn::postJoystickAxis(int axis, float value)
 {
     // An axis spans -1..1, like the host parameter it shows as.
     if (std::isfinite(value))
-        m_handoff.post(m_controlCount + (axis == 0 ? 0 : 1), std::clamp(value, -1.0f, 1.0f));
+        m_handoff.post_any(m_controlCount + (axis == 0 ? 0 : 1), std::clamp(value, -1.0f, 1.0f));
 }
 
 void CPlugIn::applyPostedControlsNow()
 {
     m_restoringControls = true;
     beginControlBatch();
-    m_handoff.drain(
+    m_handoff.drain_owner(
         [this](uint32_t slot, float value)
         {
             // With nothing rendering there is no glide: a smoothed control lands at once, or
@@ -472,14 +472,14 @@ void CPlugIn::republishControls()
 {
     m_controlsRewritten = false;
     for (uint32_t i = 0; i < m_controlCount; ++i)
-        m_handoff.publish(i, targetPlain(i));
-    m_handoff.publish(m_controlCount, m_joystickX.joystickValue);
-    m_handoff.publish(m_controlCount + 1, m_joystickY.joystickValue);
+        m_handoff.publish_owner(i, targetPlain(i));
+    m_handoff.publish_owner(m_controlCount, m_joystickX.joystickValue);
+    m_handoff.publish_owner(m_controlCount + 1, m_joystickY.joystickValue);
 }
 
 float CPlugIn::hostPlain(uint32_t position) const
 {
-    return m_processingActive ? m_handoff.published(position) : targetPlain(position);
+    return m_processingActive ? m_handoff.published_any(position) : targetPlain(position);
 }
 
 float CPlugIn::targetPlain(uint32_t position) const
@@ -498,8 +498,8 @@ void CPlugIn::hostJoystick(float& x, float& y) const
         getJoystick(x, y);
         return;
     }
-    x = m_handoff.published(m_controlCount);
-    y = m_handoff.published(m_controlCount + 1);
+    x = m_handoff.published_any(m_controlCount);
+    y = m_handoff.published_any(m_controlCount + 1);
 }
 
 float CPlugIn::getPlain(uint32_t position) const
@@ -541,7 +541,7 @@ void CPlugIn::notifyJoystick(bool mode)
 
 void CPlugIn::setJoystickX(bool mode, float x)
 {
-    m_handoff.publish(m_controlCount, x);
+    m_handoff.publish_owner(m_controlCount, x);
     m_joystickX.joystickMode = mode;
     if (m_joystickX.smoothingEnabled)
     {
@@ -554,7 +554,7 @@ void CPlugIn::setJoystickX(bool mode, float x)
 
 void CPlugIn::setJoystickY(bool mode, float y)
 {
-    m_handoff.publish(m_controlCount + 1, y);
+    m_handoff.publish_owner(m_controlCount + 1, y);
     m_joystickY.joystickMode = mode;
     if (m_joystickY.smoothingEnabled)
         m_joystickY.smoothTarget = y;

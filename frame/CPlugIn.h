@@ -107,7 +107,7 @@ public:
     // posted writes as restored values (no side effects such as file work).
     void applyPostedControls()
     {
-        if (m_handoff.pending())
+        if (m_handoff.pending_any())
             applyPostedControlsNow();
     }
     // Audio thread, once per block: publishes the controls again after the plug-in wrote some

@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     korvane::test::HostEventList events;
     events.noteOn(0, 60, 0.8f);
     check(fixture.render(events));
-    events.events.clear();
+    events.clear();
     events.noteOff(kBlock / 2, 60, 0.0f);
     check(fixture.render(events));
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pluginterfaces/vst/ivstevents.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,5 +43,9 @@ inline int32_t frameInBlock(const MidiRecord& record, int32_t lastFrame)
 {
     return record.frame < lastFrame ? record.frame : lastFrame;
 }
+
+// The VST 3 event of a note message (note on, note off, poly pressure) at sampleOffset; false
+// for any other message.
+bool toNoteEvent(const MidiRecord& record, int32_t sampleOffset, Steinberg::Vst::Event& e);
 
 } // namespace korvane::vst2

@@ -226,9 +226,9 @@ void Vst2Wrapper::readParameters()
     std::sort(m_slotsById.begin(), m_slotsById.end());
 
     // Every parameter may change in one stretch: as many queues in and out.
-    const std::size_t queues = m_parameters.size() + 1;
-    m_inputChanges.setCapacity(queues);
-    m_outputChanges.setCapacity(queues);
+    const auto queues = static_cast<int32>(m_parameters.size() + 1);
+    m_inputChanges.setCapacity(queues, kMaxPointsPerParameter);
+    m_outputChanges.setCapacity(queues, kMaxPointsPerParameter);
     m_inbox.resize(static_cast<uint32_t>(m_parameters.size()));
     m_outbox.resize(static_cast<uint32_t>(m_parameters.size()));
     m_hostValues.resize(static_cast<uint32_t>(m_vst2Slots.size()));
@@ -664,7 +664,7 @@ void Vst2Wrapper::setParameter(int32_t index, float value)
     // The processor takes it with the next block, as a VST 3 host sends it; the controller on
     // the UI thread: now when called there, else at the next call there.
     m_hostValues.set(static_cast<uint32_t>(index), v);
-    m_inbox.post(m_vst2Slots[static_cast<std::size_t>(index)], v);
+    m_inbox.post_any(m_vst2Slots[static_cast<std::size_t>(index)], v);
     deliverHostChanges();
 }
 
@@ -871,7 +871,7 @@ tresult PLUGIN_API Vst2Wrapper::performEdit(ParamID id, ParamValue valueNormaliz
     const double v = std::clamp(valueNormalized, 0.0, 1.0);
     // A VST 3 host hands the edit to the processor with its next block: so does the wrapper,
     // for the parameters the VST 2 host does not see as well (the editor's buttons).
-    m_inbox.post(slot, v);
+    m_inbox.post_any(slot, v);
     const int32_t index = m_parameters[slot].vst2Index;
     if (index >= 0)
     {
@@ -906,10 +906,10 @@ tresult PLUGIN_API Vst2Wrapper::restartComponent(int32 flags)
 
 void Vst2Wrapper::deliverPluginChanges()
 {
-    if (!m_outbox.pending() || std::this_thread::get_id() != m_uiThread || !m_controller)
+    if (!m_outbox.pending_any() || std::this_thread::get_id() != m_uiThread || !m_controller)
         return;
     bool any = false;
-    m_outbox.drain(
+    m_outbox.drain_owner(
         [&](uint32_t slot, double v)
         {
             const Parameter& p = m_parameters[slot];
@@ -1097,8 +1097,8 @@ void Vst2Wrapper::processReplacing(float** inputs, float** outputs, int32_t fram
         m_inputChanges.clear();
         // Host and plug-in edits since the last block come first, at its first frame.
         if (start == 0)
-            m_inbox.drain([&](uint32_t slot, double v)
-                          { m_inputChanges.add(m_parameters[slot].id, 0, v); });
+            m_inbox.drain_owner([&](uint32_t slot, double v)
+                                { m_inputChanges.add(m_parameters[slot].id, 0, v); });
         // Controller messages due now take effect from this frame on.
         while (nextController < m_controllers.size() &&
                frameInBlock(m_controllers[nextController], lastFrame) <= start)
@@ -1108,17 +1108,20 @@ void Vst2Wrapper::processReplacing(float** inputs, float** outputs, int32_t fram
         if (nextController < m_controllers.size())
             end = frameInBlock(m_controllers[nextController], lastFrame);
         end = std::min(end, start + m_activeBlockSize);
-        const std::size_t firstNote = nextNote;
-        while (nextNote < m_notes.size() && frameInBlock(m_notes[nextNote], lastFrame) < end)
-            ++nextNote;
-        m_noteEvents.show(m_notes.data() + firstNote, static_cast<int32_t>(nextNote - firstNote),
-                          start, lastFrame);
+        m_noteEvents.clear();
+        for (; nextNote < m_notes.size() && frameInBlock(m_notes[nextNote], lastFrame) < end;
+             ++nextNote)
+        {
+            const MidiRecord& note = m_notes[nextNote];
+            Event e{};
+            if (toNoteEvent(note, frameInBlock(note, lastFrame) - start, e))
+                m_noteEvents.addEvent(e);
+        }
         if (transport)
             m_context.projectTimeSamples = blockPosition + start;
         renderStretch(inputs, outputs, start, end - start, transport);
         start = end;
     }
-    m_noteEvents.hide();
     discardEvents();
 }
 
@@ -1180,7 +1183,7 @@ void Vst2Wrapper::renderStretch(float** inputs, float** outputs, int32_t start, 
         if (slot < m_parameters.size() && m_parameters[slot].vst2Index >= 0)
             m_hostValues.settle(static_cast<uint32_t>(m_parameters[slot].vst2Index),
                                 static_cast<float>(v));
-        m_outbox.post(slot, v);
+        m_outbox.post_any(slot, v);
     }
 }
 

@@ -35,13 +35,13 @@
 // its events and timers served from effEditIdle, which the host calls on its UI thread (see
 // Vst2Editor).
 
+#include "frame/CControlHandoff.h"
 #include "platform/vst2/HostValues.h"
 #include "platform/vst2/MidiRecordList.h"
-#include "platform/vst2/NoteEventList.h"
-#include "platform/vst2/ParameterChangeList.h"
-#include "platform/vst2/ValueMailbox.h"
 #include "platform/vst2/Vst2Abi.h"
 #include "platform/vst2/Vst2Editor.h"
+#include "platform/vst3/host/HostEventList.h"
+#include "platform/vst3/host/HostParameterChanges.h"
 
 #include "base/source/fobject.h"
 #include "pluginterfaces/base/ipluginbase.h"
@@ -69,6 +69,9 @@ public:
     static constexpr std::size_t kMaxMessagesPerBlock = 2048;
     // Largest block a host may ask for; longer ones are rendered in pieces of this size.
     static constexpr int32_t kMaxBlockSize = 1 << 16;
+    // Points one parameter may take in one stretch, in or out: the wrapper sends one, the
+    // processor reports one; more are dropped.
+    static constexpr Steinberg::int32 kMaxPointsPerParameter = 8;
 
     // Creates the class from the factory, initializes it as a VST 3 host would and builds the
     // effect record. Null when the class cannot be created, is not a single component with an
@@ -241,9 +244,9 @@ private:
     MidiRecordList m_notes{kMaxMessagesPerBlock};
     MidiRecordList m_controllers{kMaxMessagesPerBlock};
     std::atomic<uint32_t> m_dropped{0};
-    NoteEventList m_noteEvents;
-    ParameterChangeList m_inputChanges{1};
-    ParameterChangeList m_outputChanges{1};
+    vst3host::HostEventList m_noteEvents{static_cast<Steinberg::int32>(kMaxMessagesPerBlock)};
+    vst3host::HostParameterChanges m_inputChanges;
+    vst3host::HostParameterChanges m_outputChanges;
     Steinberg::Vst::ProcessContext m_context{};
     std::vector<float*> m_inputPointers;
     std::vector<float*> m_outputPointers;
@@ -252,8 +255,8 @@ private:
 
     // Host and plug-in edits on their way to the processor; values the processor reported on
     // their way to the controller.
-    ValueMailbox m_inbox{0};
-    ValueMailbox m_outbox{0};
+    CControlHandoff m_inbox;
+    CControlHandoff m_outbox;
     // What getParameter answers, by VST 2 index, and the host's values the controller has yet
     // to take.
     HostValues m_hostValues{0};

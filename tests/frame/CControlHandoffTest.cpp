@@ -13,12 +13,12 @@
 namespace
 {
 
-using Applied = std::vector<std::pair<uint32_t, float>>;
+using Applied = std::vector<std::pair<uint32_t, double>>;
 
 Applied drainAll(CControlHandoff& handoff)
 {
     Applied applied;
-    handoff.drain([&](uint32_t slot, float value) { applied.emplace_back(slot, value); });
+    handoff.drain_owner([&](uint32_t slot, double value) { applied.emplace_back(slot, value); });
     return applied;
 }
 
@@ -26,57 +26,116 @@ TEST(CControlHandoffTest, NewestPostPerSlotIsAppliedOnceInSlotOrder)
 {
     CControlHandoff handoff;
     handoff.resize(130); // more than one word of flags
-    handoff.post(129, 1.0f);
-    handoff.post(3, 2.0f);
-    handoff.post(3, 5.0f);
-    handoff.post(64, -1.0f);
+    handoff.post_any(129, 1.0);
+    handoff.post_any(3, 2.0);
+    handoff.post_any(3, 5.0);
+    handoff.post_any(64, -1.0);
 
-    EXPECT_EQ(handoff.published(3), 5.0f) << "the host reads a posted value back at once";
-    EXPECT_TRUE(handoff.pending());
-    EXPECT_EQ(drainAll(handoff), (Applied{{3, 5.0f}, {64, -1.0f}, {129, 1.0f}}));
-    EXPECT_FALSE(handoff.pending());
+    EXPECT_EQ(handoff.published_any(3), 5.0f) << "a posted value reads back at once";
+    EXPECT_TRUE(handoff.pending_any());
+    EXPECT_EQ(drainAll(handoff), (Applied{{3, 5.0}, {64, -1.0}, {129, 1.0}}));
+    EXPECT_FALSE(handoff.pending_any());
     EXPECT_TRUE(drainAll(handoff).empty()) << "a drained value is not applied again";
+}
+
+TEST(CControlHandoffTest, AHostValueArrivesWithAllItsDigits)
+{
+    // A VST 3 host's normalized value is a double; the owner gets it unrounded.
+    CControlHandoff handoff;
+    handoff.resize(1);
+    handoff.post_any(0, 0.1);
+    EXPECT_EQ(drainAll(handoff), (Applied{{0, 0.1}}));
+    EXPECT_EQ(handoff.published_any(0), 0.1f);
 }
 
 TEST(CControlHandoffTest, SlotsOutsideTheTableAreIgnored)
 {
     CControlHandoff handoff;
     handoff.resize(2);
-    handoff.post(2, 1.0f);
-    handoff.publish(7, 1.0f);
-    EXPECT_FALSE(handoff.pending());
-    EXPECT_EQ(handoff.published(7), 0.0f);
+    handoff.post_any(2, 1.0);
+    handoff.publish_owner(7, 1.0f);
+    EXPECT_FALSE(handoff.pending_any());
+    EXPECT_EQ(handoff.published_any(7), 0.0f);
+
+    CControlHandoff empty; // never sized
+    empty.post_any(0, 1.0);
+    EXPECT_FALSE(empty.pending_any());
+    EXPECT_TRUE(drainAll(empty).empty());
 }
 
-TEST(CControlHandoffTest, DrainDuringPostsEndsWithTheLastValueOfEverySlot)
+TEST(CControlHandoffTest, AnOlderPublishNeverHidesANewerPost)
 {
+    CControlHandoff handoff;
+    handoff.resize(1);
+    handoff.post_any(0, 1.0);
+    drainAll(handoff);
+    handoff.post_any(0, 2.0);
+    handoff.publish_owner(0, 5.0f); // the owner's value from before the post
+    EXPECT_EQ(handoff.published_any(0), 2.0f);
+
+    drainAll(handoff);
+    handoff.publish_owner(0, 5.0f); // now the owner holds the post
+    EXPECT_EQ(handoff.published_any(0), 5.0f);
+}
+
+TEST(CControlHandoffTest, APostDuringADrainArrivesWithTheNextOne)
+{
+    CControlHandoff handoff;
+    handoff.resize(70);
+    handoff.post_any(5, 1.0);
+    Applied first;
+    handoff.drain_owner(
+        [&](uint32_t slot, double value)
+        {
+            if (slot == 5)
+            {
+                handoff.post_any(5, 2.0);  // a slot the scan has passed
+                handoff.post_any(69, 3.0); // one it has yet to reach
+            }
+            first.emplace_back(slot, value);
+        });
+    EXPECT_EQ(first, (Applied{{5, 1.0}, {69, 3.0}}));
+    EXPECT_EQ(handoff.published_any(5), 2.0f) << "the drain's publish of 1 did not hide 2";
+    EXPECT_EQ(drainAll(handoff), (Applied{{5, 2.0}}));
+    EXPECT_FALSE(handoff.pending_any());
+}
+
+TEST(CControlHandoffTest, DrainDuringPostsFromTwoThreadsEndsWithTheLastValueOfEverySlot)
+{
+    // The VST 2 wrapper's inbox: the host's UI thread and its audio thread both post.
     constexpr uint32_t kSlots = 70;
     constexpr int kRounds = 20000;
     CControlHandoff handoff;
     handoff.resize(kSlots);
-    std::vector<float> live(kSlots, -1.0f); // owned by the draining thread
-    std::atomic<bool> done{false};
+    std::vector<double> live(kSlots, -1.0); // owned by the draining thread
+    std::atomic<int> running{2};
 
-    std::thread ui(
-        [&]
-        {
-            for (int round = 0; round < kRounds; ++round)
-                handoff.post(static_cast<uint32_t>(round) % kSlots, static_cast<float>(round));
-            done.store(true);
-        });
-    while (!done.load())
-        handoff.drain([&](uint32_t slot, float value) { live[slot] = value; });
-    ui.join();
-    handoff.drain([&](uint32_t slot, float value) { live[slot] = value; });
+    // Thread t posts 2 * round + t to every slot in turn.
+    auto poster = [&](int t)
+    {
+        for (int round = 0; round < kRounds; ++round)
+            handoff.post_any(static_cast<uint32_t>(round) % kSlots, 2.0 * round + t);
+        running.fetch_sub(1);
+    };
+    std::thread first(poster, 0), second(poster, 1);
+    while (running.load() > 0)
+        handoff.drain_owner([&](uint32_t slot, double value) { live[slot] = value; });
+    first.join();
+    second.join();
+    handoff.drain_owner([&](uint32_t slot, double value) { live[slot] = value; });
 
     for (uint32_t slot = 0; slot < kSlots; ++slot)
     {
-        // The last round that wrote this slot.
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        // The last round that wrote this slot, from either thread.
         int lastRound = kRounds - 1;
         while (lastRound % static_cast<int>(kSlots) != static_cast<int>(slot))
             --lastRound;
-        EXPECT_EQ(live[slot], static_cast<float>(lastRound)) << "slot " << slot;
-        EXPECT_EQ(handoff.published(slot), static_cast<float>(lastRound)) << "slot " << slot;
+        EXPECT_TRUE(live[slot] == 2.0 * lastRound || live[slot] == 2.0 * lastRound + 1)
+            << live[slot];
+        EXPECT_EQ(handoff.published_any(slot), static_cast<float>(live[slot]));
+        handoff.publish_owner(slot, -2.0f);
+        EXPECT_EQ(handoff.published_any(slot), -2.0f) << "every post was taken";
     }
 }
 

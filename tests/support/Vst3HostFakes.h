@@ -1,125 +1,139 @@
 #pragma once
 
-// Host-side stand-ins for the VST 3 event list and parameter value queue, so tests can drive
-// the frame through the real interfaces. Header-only: only the VST 3 tests include it.
+// The host's side of process for tests that drive the frame through the real interfaces: the
+// host library's lists with builders, and a queue that plays a careless host. Header-only:
+// only the VST 3 tests include it.
 
-#include "pluginterfaces/vst/ivstevents.h"
-#include "pluginterfaces/vst/ivstparameterchanges.h"
+#include "platform/vst3/host/HostEventList.h"
+#include "platform/vst3/host/HostParameterChanges.h"
+#include "platform/vst3/host/OwnInterface.h"
 
+#include <map>
 #include <utility>
 #include <vector>
 
 namespace korvane::test
 {
 
-// Reference counting that never deletes: the fakes live on the test's stack.
-#define KORVANE_FAKE_FUNKNOWN(Interface)                                                           \
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override   \
-    {                                                                                              \
-        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Interface)                             \
-        QUERY_INTERFACE(iid, obj, Interface::iid, Interface)                                       \
-        *obj = nullptr;                                                                            \
-        return Steinberg::kNoInterface;                                                            \
-    }                                                                                              \
-    Steinberg::uint32 PLUGIN_API addRef() override                                                 \
-    {                                                                                              \
-        return ++refCount;                                                                         \
-    }                                                                                              \
-    Steinberg::uint32 PLUGIN_API release() override                                                \
-    {                                                                                              \
-        return --refCount;                                                                         \
-    }                                                                                              \
-    Steinberg::uint32 refCount = 1;
+using Points = std::vector<std::pair<Steinberg::int32, double>>;
 
-class HostEventList final : public Steinberg::Vst::IEventList
+// The host library's event list, roomy enough for any test, with builders; one read can be
+// made to fail.
+class HostEventList final : public vst3host::HostEventList
 {
 public:
     using Event = Steinberg::Vst::Event;
+    static constexpr Steinberg::int32 kCapacity = 512;
+
+    HostEventList() : vst3host::HostEventList(kCapacity) {}
 
     HostEventList& noteOn(Steinberg::int32 offset, Steinberg::int16 pitch, float velocity,
                           Steinberg::int16 channel = 0)
     {
-        Event e{};
-        e.type = Event::kNoteOnEvent;
-        e.sampleOffset = offset;
-        e.noteOn.channel = channel;
-        e.noteOn.pitch = pitch;
+        Event e = at(offset, Event::kNoteOnEvent);
+        address(e.noteOn, channel, pitch);
         e.noteOn.velocity = velocity;
-        e.noteOn.noteId = -1;
-        events.push_back(e);
-        return *this;
+        return add(e);
     }
 
     HostEventList& noteOff(Steinberg::int32 offset, Steinberg::int16 pitch, float velocity,
                            Steinberg::int16 channel = 0)
     {
-        Event e{};
-        e.type = Event::kNoteOffEvent;
-        e.sampleOffset = offset;
-        e.noteOff.channel = channel;
-        e.noteOff.pitch = pitch;
+        Event e = at(offset, Event::kNoteOffEvent);
+        address(e.noteOff, channel, pitch);
         e.noteOff.velocity = velocity;
-        e.noteOff.noteId = -1;
-        events.push_back(e);
-        return *this;
+        return add(e);
     }
 
     HostEventList& polyPressure(Steinberg::int32 offset, Steinberg::int16 pitch, float pressure,
                                 Steinberg::int16 channel = 0)
     {
-        Event e{};
-        e.type = Event::kPolyPressureEvent;
-        e.sampleOffset = offset;
-        e.polyPressure.channel = channel;
-        e.polyPressure.pitch = pitch;
+        Event e = at(offset, Event::kPolyPressureEvent);
+        address(e.polyPressure, channel, pitch);
         e.polyPressure.pressure = pressure;
-        e.polyPressure.noteId = -1;
-        events.push_back(e);
-        return *this;
+        return add(e);
     }
 
     HostEventList& other(Steinberg::int32 offset, Steinberg::uint16 type)
     {
-        Event e{};
-        e.type = type;
-        e.sampleOffset = offset;
-        events.push_back(e);
-        return *this;
-    }
-
-    Steinberg::int32 PLUGIN_API getEventCount() override
-    {
-        return static_cast<Steinberg::int32>(events.size());
+        return add(at(offset, type));
     }
 
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 index, Event& e) override
     {
-        ++reads;
-        if (index < 0 || index >= getEventCount() || index == failingIndex)
+        if (index == failingIndex)
             return Steinberg::kInvalidArgument;
-        e = events[static_cast<size_t>(index)];
-        return Steinberg::kResultOk;
+        return vst3host::HostEventList::getEvent(index, e);
     }
 
-    Steinberg::tresult PLUGIN_API addEvent(Event& e) override
-    {
-        events.push_back(e);
-        return Steinberg::kResultOk;
-    }
-
-    KORVANE_FAKE_FUNKNOWN(Steinberg::Vst::IEventList)
-
-    std::vector<Event> events;
-    int reads = 0;
     Steinberg::int32 failingIndex = -1; // getEvent refuses this index
+
+private:
+    template <typename Note>
+    static void address(Note& note, Steinberg::int16 channel, Steinberg::int16 pitch)
+    {
+        note.channel = channel;
+        note.pitch = pitch;
+        note.noteId = -1;
+    }
+    static Event at(Steinberg::int32 offset, Steinberg::uint16 type)
+    {
+        Event e{};
+        e.type = type;
+        e.sampleOffset = offset;
+        return e;
+    }
+    HostEventList& add(Event e)
+    {
+        addEvent(e);
+        return *this;
+    }
 };
 
-class HostParamValueQueue final : public Steinberg::Vst::IParamValueQueue
+// The host library's parameter changes, roomy enough for any test, filled a parameter at a
+// time.
+class HostParameterChanges final : public vst3host::HostParameterChanges
 {
 public:
-    explicit HostParamValueQueue(Steinberg::Vst::ParamID id,
-                                 std::vector<std::pair<Steinberg::int32, double>> initial = {})
-        : id(id), points(std::move(initial))
+    static constexpr Steinberg::int32 kParameters = 1024;
+    static constexpr Steinberg::int32 kPointsEach = 16;
+
+    HostParameterChanges() : vst3host::HostParameterChanges(kParameters, kPointsEach) {}
+
+    using vst3host::HostParameterChanges::add;
+    void add(Steinberg::Vst::ParamID id, const Points& points)
+    {
+        Steinberg::int32 index = 0;
+        if (Steinberg::Vst::IParamValueQueue* queue = addParameterData(id, index))
+            for (const auto& [offset, value] : points)
+                queue->addPoint(offset, value, index);
+    }
+};
+
+// The last value of each parameter in a list, as a host reads what a processor reported.
+inline std::map<Steinberg::Vst::ParamID, double>
+lastValues(Steinberg::Vst::IParameterChanges& changes)
+{
+    std::map<Steinberg::Vst::ParamID, double> values;
+    for (Steinberg::int32 k = 0; k < changes.getParameterCount(); ++k)
+    {
+        Steinberg::Vst::IParamValueQueue* queue = changes.getParameterData(k);
+        Steinberg::int32 offset = 0;
+        Steinberg::Vst::ParamValue value = 0.0;
+        if (queue &&
+            queue->getPoint(queue->getPointCount() - 1, offset, value) == Steinberg::kResultOk)
+            values[queue->getParameterId()] = value;
+    }
+    return values;
+}
+
+// A parameter's points exactly as a test scripts them, however disordered, as a careless host
+// might send them; reads are counted and one can be made to fail.
+class ScriptedParamValueQueue final : public Steinberg::Vst::IParamValueQueue
+{
+public:
+    ScriptedParamValueQueue(Steinberg::Vst::ParamID id, Points points)
+        : id(id), points(std::move(points))
     {
     }
 
@@ -141,24 +155,25 @@ public:
         return Steinberg::kResultOk;
     }
 
-    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 sampleOffset,
-                                           Steinberg::Vst::ParamValue value,
-                                           Steinberg::int32& index) override
+    // The script is the whole queue.
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue,
+                                           Steinberg::int32&) override
     {
-        index = getPointCount();
-        points.emplace_back(sampleOffset, value);
-        return Steinberg::kResultOk;
+        return Steinberg::kResultFalse;
     }
 
-    KORVANE_FAKE_FUNKNOWN(Steinberg::Vst::IParamValueQueue)
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
+    {
+        return vst3host::queryOwnInterface<Steinberg::Vst::IParamValueQueue>(this, iid, obj);
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
 
     Steinberg::Vst::ParamID id;
-    std::vector<std::pair<Steinberg::int32, double>> points;
+    Points points;
     int reads = 0;
     // getPoint fails for this index, as a broken host's might.
     Steinberg::int32 failingIndex = -1;
 };
-
-#undef KORVANE_FAKE_FUNKNOWN
 
 } // namespace korvane::test

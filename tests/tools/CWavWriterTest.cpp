@@ -1,4 +1,5 @@
 #include "tools/korvane-render/CWavWriter.h"
+#include "support/FileBytes.h"
 #include "tools/korvane-render/RenderError.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sndfile.h>
 #include <vector>
 
@@ -150,12 +150,6 @@ private:
     fs::path m_path;
 };
 
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
 } // namespace
 
 TEST(CWavWriterTest, AnUnfinishedFileLeavesNothingAndAnExistingFileAsItWas)
@@ -170,7 +164,8 @@ TEST(CWavWriterTest, AnUnfinishedFileLeavesNothingAndAnExistingFileAsItWas)
         writer.write(x, x, 4);
     }
     EXPECT_FALSE(fs::exists(fresh)) << "a render that failed left a partial file";
-    EXPECT_EQ(slurp(existing), "an earlier render") << "a render that failed changed the file";
+    EXPECT_EQ(korvane::test::readFileText(existing), "an earlier render")
+        << "a render that failed changed the file";
     EXPECT_EQ(folder.names(), std::vector<std::string>{"existing.wav"})
         << "a temporary file was left behind";
 }
@@ -189,7 +184,8 @@ TEST(CWavWriterTest, AFinishedFileReplacesTheOldOneKeepingItsPermissions)
     CWavWriter writer(link.string(), 48000, SampleFormat::Float32);
     const float x[4] = {0.5f, 0.5f, 0.5f, 0.5f};
     writer.write(x, x, 4);
-    EXPECT_EQ(slurp(existing), "an earlier render") << "written in place before it was complete";
+    EXPECT_EQ(korvane::test::readFileText(existing), "an earlier render")
+        << "written in place before it was complete";
     writer.finish();
 
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));

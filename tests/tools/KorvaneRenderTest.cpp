@@ -1,6 +1,8 @@
 // Runs the korvane-render program on the built bundle and checks the WAV files it writes.
 
+#include "support/FileBytes.h"
 #include "support/Measure.h"
+#include "support/RunTool.h"
 #include "tools/MidiBytes.h"
 #include "tools/korvane-render/CPluginModule.h"
 #include "tools/korvane-render/Performance.h"
@@ -13,15 +15,10 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sndfile.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 using namespace korvane::test;
 using namespace korvane::test::midi;
@@ -30,25 +27,12 @@ namespace fs = std::filesystem;
 namespace
 {
 
-struct ToolRun
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
 struct Wav
 {
     int sampleRate = 0;
     int channels = 0;
     std::vector<double> left, right;
 };
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 Wav readWav(const fs::path& path)
 {
@@ -116,19 +100,16 @@ protected:
 
     fs::path file(const std::string& name) const { return m_dir / name; }
 
-    // Every name in the test's folder with what it holds (a link's target, a file's bytes),
-    // but the tool's captured output.
+    // Every name in the test's folder with what it holds (a link's target, a file's bytes).
     std::map<std::string, std::string> folderContents() const
     {
         std::map<std::string, std::string> found;
         for (const auto& entry : fs::directory_iterator(m_dir))
         {
-            const std::string name = entry.path().filename().string();
-            if (name == "stdout.txt" || name == "stderr.txt")
-                continue;
-            found[name] = fs::is_symlink(entry.symlink_status())
-                              ? "link to " + fs::read_symlink(entry.path()).string()
-                              : slurp(entry.path());
+            found[entry.path().filename().string()] =
+                fs::is_symlink(entry.symlink_status())
+                    ? "link to " + fs::read_symlink(entry.path()).string()
+                    : readFileText(entry.path());
         }
         return found;
     }
@@ -143,30 +124,7 @@ protected:
     ToolRun run(std::vector<std::string> args) const
     {
         args.insert(args.begin(), KORVANE_RENDER_EXE);
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        const fs::path out = file("stdout.txt"), err = file("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        ToolRun result;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
+        return runTool(args);
     }
 
     // Renders a file to a WAV with extra arguments; fails the test when the tool fails.
@@ -298,8 +256,9 @@ TEST_F(KorvaneRenderTest, SavedStateRestoresTheSound)
                {"--tail", "0.2", "--load-state", first.string(), "--save-state", second.string()});
     const Wav plain = render(midi, "plain.wav", {"--tail", "0.2"});
 
-    EXPECT_FALSE(slurp(first).empty());
-    EXPECT_EQ(slurp(first), slurp(second)) << "the restored state did not save back the same";
+    EXPECT_FALSE(readFileText(first).empty());
+    EXPECT_EQ(readFileText(first), readFileText(second))
+        << "the restored state did not save back the same";
     ASSERT_FALSE(patched.left.empty());
     EXPECT_LT(maxDifference(restored.left, patched.left), 1e-6);
     EXPECT_GT(maxDifference(plain.left, patched.left), 0.01) << "the state changed nothing";
@@ -400,7 +359,7 @@ TEST_F(KorvaneRenderTest, NumbersThatAreNotTooLargeStillWork)
 TEST_F(KorvaneRenderTest, AFailedRunLeavesAnExistingOutputAsItWas)
 {
     const fs::path midi = writeMidi("song.mid", heldNote(57, 480));
-    const std::string midiBytes = slurp(midi);
+    const std::string midiBytes = readFileText(midi);
     const fs::path existing = file("existing.wav");
     const std::string earlier = "an earlier render";
     std::ofstream(existing) << earlier;
@@ -446,14 +405,13 @@ TEST_F(KorvaneRenderTest, AFailedRunLeavesAnExistingOutputAsItWas)
         EXPECT_NE(r.exitCode, 0);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         ASSERT_TRUE(fs::is_regular_file(c.kept)) << "a failed render removed " << c.kept;
-        EXPECT_EQ(slurp(c.kept), c.keptBytes) << "a failed render changed " << c.kept;
+        EXPECT_EQ(readFileText(c.kept), c.keptBytes) << "a failed render changed " << c.kept;
         // Nothing else is left behind: no temporary file beside the output.
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(m_dir))
             names.push_back(entry.path().filename().string());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{"existing.wav", "song.mid", "stderr.txt",
-                                                   "stdout.txt"}));
+        EXPECT_EQ(names, (std::vector<std::string>{"existing.wav", "song.mid"}));
     }
 
     // A run that succeeds replaces the file.
@@ -511,7 +469,7 @@ TEST_F(KorvaneRenderTest, RefusesAnOutputThatIsAFileItReadsOrTheOtherOutput)
     const ToolRun saved =
         run({midi, "-o", file("first.wav").string(), "--tail", "0", "--save-state", state});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
-    const std::string stateBytes = slurp(state);
+    const std::string stateBytes = readFileText(state);
     const std::string module = file("copy.so").string();
     const std::string out = file("out.wav").string(), fresh = file("new.wav").string();
     // Each case starts from the same folder, so that one that writes cannot spoil the next.

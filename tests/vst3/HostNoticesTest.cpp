@@ -114,16 +114,11 @@ TEST_P(HostNoticesTest, PresetsLoadedOnTheAudioThreadNeverFreezeALockingHost)
     AudioThread audio(host,
                       [&](int n)
                       {
-                          for (const auto& q : host.outputChanges.queues)
-                          {
-                              int32 offset = 0;
-                              ParamValue v = 0.0;
-                              if (q->getParameterId() == cutoff &&
-                                  q->getPoint(0, offset, v) == kResultOk &&
-                                  std::abs(v - loadedCutoff) < 1e-6)
-                                  loads.fetch_add(1);
-                          }
-                          host.outputChanges.queues.clear();
+                          const auto values = korvane::test::lastValues(host.outputChanges);
+                          if (const auto it = values.find(cutoff);
+                              it != values.end() && std::abs(it->second - loadedCutoff) < 1e-6)
+                              loads.fetch_add(1);
+                          host.outputChanges.clear();
                           if (n % 16 == 0)
                               host.changes.add(cutoff, {{0, 0.9}});
                           else if (n % 16 == 8)

@@ -14,8 +14,8 @@ namespace
 {
 
 using Deva2DEV3::CVSTParamUpdateQueue;
-using korvane::test::HostParamValueQueue;
-using Points = std::vector<std::pair<Steinberg::int32, double>>;
+using korvane::test::Points;
+using korvane::test::ScriptedParamValueQueue;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr int32_t kBlock = 32;
@@ -33,7 +33,7 @@ struct QueueFixture
     explicit QueueFixture(int g) : granularity(g) {}
 
     // Runs one block the way a block-rendering plug-in does: one value request per frame.
-    std::vector<Report> block(HostParamValueQueue& host, int32_t frames = kBlock)
+    std::vector<Report> block(ScriptedParamValueQueue& host, int32_t frames = kBlock)
     {
         queue.prepare(frames, &host, host.getPointCount());
         return run(frames);
@@ -86,7 +86,7 @@ TEST(CVSTParamUpdateQueueTest, ReportsARampAtTheGranularity)
     {
         SCOPED_TRACE(c.name);
         QueueFixture q(c.granularity);
-        HostParamValueQueue host(kParamId, {{0, 0.0}, {10, 1.0}});
+        ScriptedParamValueQueue host(kParamId, {{0, 0.0}, {10, 1.0}});
         expectReports(q.block(host), c.expected);
     }
 }
@@ -94,7 +94,7 @@ TEST(CVSTParamUpdateQueueTest, ReportsARampAtTheGranularity)
 TEST(CVSTParamUpdateQueueTest, ASinglePointAtFrameZeroHoldsToTheBlockEnd)
 {
     QueueFixture q(1);
-    HostParamValueQueue host(kParamId, {{0, 0.7}});
+    ScriptedParamValueQueue host(kParamId, {{0, 0.7}});
     expectReports(q.block(host), {{0, 0.7}});
 }
 
@@ -124,8 +124,8 @@ TEST(CVSTParamUpdateQueueTest, TheNextBlockRampsOnFromWhereTheLastEnded)
     {
         SCOPED_TRACE(c.name);
         QueueFixture q(1);
-        HostParamValueQueue first(kParamId, c.first);
-        HostParamValueQueue second(kParamId, c.second);
+        ScriptedParamValueQueue first(kParamId, c.first);
+        ScriptedParamValueQueue second(kParamId, c.second);
         q.block(first);
         const std::vector<Report> reports = q.block(second);
         ASSERT_EQ(reports.size(), c.expectedCount);
@@ -142,8 +142,8 @@ TEST(CVSTParamUpdateQueueTest, ABlockFirstValueIsReportedEvenWhenItRepeatsTheLas
     // The processor writes each block's last point into the control before rendering, so the
     // control no longer holds the value the queue reported last.
     QueueFixture q(4);
-    HostParamValueQueue up(kParamId, {{0, 0.0}, {31, 1.0}});
-    HostParamValueQueue down(kParamId, {{0, 1.0}, {31, 0.0}});
+    ScriptedParamValueQueue up(kParamId, {{0, 0.0}, {31, 1.0}});
+    ScriptedParamValueQueue down(kParamId, {{0, 1.0}, {31, 0.0}});
     q.block(up);
     const std::vector<Report> reports = q.block(down);
     ASSERT_FALSE(reports.empty());
@@ -177,7 +177,7 @@ TEST(CVSTParamUpdateQueueTest, BadHostPointsStayInsideTheBlockAndTheRange)
     {
         SCOPED_TRACE(c.name);
         QueueFixture q(1);
-        HostParamValueQueue host(kParamId, c.points);
+        ScriptedParamValueQueue host(kParamId, c.points);
         host.failingIndex = c.failingIndex;
         const std::vector<Report> reports = q.block(host);
         ASSERT_FALSE(reports.empty());
@@ -194,7 +194,7 @@ TEST(CVSTParamUpdateQueueTest, BadHostPointsStayInsideTheBlockAndTheRange)
 TEST(CVSTParamUpdateQueueTest, JumpingToAnOffsetReportsTheValueThere)
 {
     QueueFixture q(1);
-    HostParamValueQueue host(kParamId, {{0, 0.0}, {10, 1.0}});
+    ScriptedParamValueQueue host(kParamId, {{0, 0.0}, {10, 1.0}});
     q.queue.prepare(kBlock, &host, host.getPointCount());
     double v = -1.0;
     ASSERT_TRUE(q.queue.getValueAtOffset(5, &v));
@@ -206,7 +206,7 @@ TEST(CVSTParamUpdateQueueTest, JumpingToAnOffsetReportsTheValueThere)
 TEST(CVSTParamUpdateQueueTest, TheHostQueueIsNotReadOutsideItsBlock)
 {
     QueueFixture q(1);
-    HostParamValueQueue host(kParamId, {{0, 0.0}, {7, 1.0}, {7, 0.5}});
+    ScriptedParamValueQueue host(kParamId, {{0, 0.0}, {7, 1.0}, {7, 0.5}});
     q.queue.prepare(8, &host, host.getPointCount());
     double v = 0.0;
     q.queue.getNextValue(&v); // frame 0 reads up to the point at frame 7
@@ -216,7 +216,7 @@ TEST(CVSTParamUpdateQueueTest, TheHostQueueIsNotReadOutsideItsBlock)
     q.run(40);
     EXPECT_EQ(host.reads, readsInBlock);
 
-    HostParamValueQueue full(kParamId, {{0, 0.0}, {31, 1.0}});
+    ScriptedParamValueQueue full(kParamId, {{0, 0.0}, {31, 1.0}});
     q.block(full);
     const int readsInFullBlock = full.reads;
     q.run(40);
@@ -226,7 +226,7 @@ TEST(CVSTParamUpdateQueueTest, TheHostQueueIsNotReadOutsideItsBlock)
 TEST(CVSTParamUpdateQueueTest, WithoutHostPointsTheValueHolds)
 {
     QueueFixture q(1);
-    HostParamValueQueue first(kParamId, {{0, 0.25}});
+    ScriptedParamValueQueue first(kParamId, {{0, 0.25}});
     q.block(first);
     q.queue.prepare(kBlock, nullptr, 5);
     expectReports(q.run(kBlock), {{0, 0.25}});
@@ -236,7 +236,7 @@ TEST(CVSTParamUpdateQueueTest, NamesTheHostParameterOfItsBlock)
 {
     QueueFixture q(1);
     EXPECT_EQ(q.queue.getParameterIndex(), Steinberg::Vst::kNoParamId);
-    HostParamValueQueue host(kParamId, {{0, 0.5}});
+    ScriptedParamValueQueue host(kParamId, {{0, 0.5}});
     q.block(host);
     const int reads = host.reads;
     EXPECT_EQ(q.queue.getParameterIndex(), kParamId);
@@ -246,7 +246,7 @@ TEST(CVSTParamUpdateQueueTest, NamesTheHostParameterOfItsBlock)
 TEST(CVSTParamUpdateQueueTest, ReportingAllocatesNothing)
 {
     QueueFixture q(1);
-    HostParamValueQueue host(kParamId, {{0, 0.0}, {10, 1.0}, {20, 0.3}, {31, 0.9}});
+    ScriptedParamValueQueue host(kParamId, {{0, 0.0}, {10, 1.0}, {20, 0.3}, {31, 0.9}});
     q.queue.prepare(kBlock, &host, host.getPointCount());
     korvane::test::AllocationCounter counter;
     double v = 0.0;

@@ -244,17 +244,11 @@ TEST(ProcessorControllerTest, DefaultsSentBackByAHostKeepNotesInTune)
 // ---- Program change and the host's own calls ---------------------------------------------
 
 // The value a block reported for a parameter as an output change; NaN when it reported none.
-double reported(const korvane::test::HostParameterChanges& changes, ParamID id)
+double reported(IParameterChanges& changes, ParamID id)
 {
-    for (const auto& q : changes.queues)
-        if (q->getParameterId() == id && q->getPointCount() > 0)
-        {
-            int32 offset = 0;
-            ParamValue v = kNaN;
-            q->getPoint(q->getPointCount() - 1, offset, v);
-            return v;
-        }
-    return kNaN;
+    const auto values = korvane::test::lastValues(changes);
+    const auto it = values.find(id);
+    return it == values.end() ? kNaN : it->second;
 }
 
 TEST(ProcessorControllerTest, ProgramChangeTellsTheHostFromOurTimerOrItsNextSave)

@@ -20,46 +20,6 @@
 namespace korvane::test
 {
 
-class HostParameterChanges final : public Steinberg::Vst::IParameterChanges
-{
-public:
-    HostParamValueQueue& add(Steinberg::Vst::ParamID id,
-                             std::vector<std::pair<Steinberg::int32, double>> points)
-    {
-        queues.push_back(std::make_unique<HostParamValueQueue>(id, std::move(points)));
-        return *queues.back();
-    }
-
-    Steinberg::int32 PLUGIN_API getParameterCount() override
-    {
-        return static_cast<Steinberg::int32>(queues.size());
-    }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
-    {
-        return index >= 0 && index < getParameterCount() ? queues[static_cast<size_t>(index)].get()
-                                                         : nullptr;
-    }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& id,
-                                                                  Steinberg::int32& index) override
-    {
-        index = getParameterCount();
-        return &add(id, {});
-    }
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IParameterChanges)
-        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IParameterChanges::iid,
-                        Steinberg::Vst::IParameterChanges)
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    std::vector<std::unique_ptr<HostParamValueQueue>> queues;
-};
-
 // The product's plug-in, for the processor's default host.
 inline CPlugIn* makeQuorSynth()
 {
@@ -119,8 +79,8 @@ public:
         data.outputParameterChanges = &outputChanges;
         data.processContext = withTransport ? &context : nullptr;
         const Steinberg::tresult result = processor->process(data);
-        events.events.clear();
-        changes.queues.clear();
+        events.clear();
+        changes.clear();
         context.projectTimeSamples += frames;
         return result;
     }

@@ -98,8 +98,8 @@ tresult flush(ProcessorHost& host)
     data.inputParameterChanges = &host.changes;
     data.inputEvents = &host.events;
     const tresult result = host.processor->process(data);
-    host.changes.queues.clear();
-    host.events.events.clear();
+    host.changes.clear();
+    host.events.clear();
     return result;
 }
 

@@ -289,16 +289,9 @@ TEST(ProcessorStateTest, APresetTheAudioThreadLoadsIsReportedToTheHost)
     host.changes.add(position(QuorControlId::m_bank), {{0, 1.0}});
     host.process(16);
     CQuorSynthProbe(synth).bankWorker().flush();
-    host.outputChanges.queues.clear();
+    host.outputChanges.clear();
     host.process(16);
-    std::map<ParamID, double> reported;
-    for (const auto& q : host.outputChanges.queues)
-    {
-        int32 offset = 0;
-        ParamValue value = 0.0;
-        if (q->getPoint(0, offset, value) == kResultOk)
-            reported[q->getParameterId()] = value;
-    }
+    std::map<ParamID, double> reported = korvane::test::lastValues(host.outputChanges);
     for (int id : {QuorControlId::m_dFcControl, QuorControlId::m_uOscWaveform})
     {
         SCOPED_TRACE(id);

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace
@@ -633,10 +634,10 @@ TEST(ProcessorProcessTest, MetersReportTheirValueAfterBlockRendering)
 {
     ProcessorHost host(&makeRecorder);
     host.process(16);
-    ASSERT_EQ(host.outputChanges.queues.size(), 1u);
-    EXPECT_EQ(host.outputChanges.queues[0]->id, 1u);
-    ASSERT_EQ(host.outputChanges.queues[0]->points.size(), 1u);
-    EXPECT_DOUBLE_EQ(host.outputChanges.queues[0]->points[0].second, 0.25);
+    ASSERT_EQ(host.outputChanges.getParameterCount(), 1);
+    EXPECT_EQ(host.outputChanges.getParameterData(0)->getPointCount(), 1);
+    EXPECT_EQ(korvane::test::lastValues(host.outputChanges),
+              (std::map<ParamID, double>{{1u, 0.25}}));
 }
 
 TEST(ProcessorProcessTest, FlushesDenormalsOnlyWhileProcessing)

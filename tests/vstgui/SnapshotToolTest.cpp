@@ -3,23 +3,20 @@
 #include "platform/vstgui/CBitmap.h"
 #include "platform/vstgui/CDrawContext.h"
 #include "platform/vstgui/CImageSurface.h"
+#include "support/RunTool.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
-
-extern char** environ;
 
 namespace
 {
 using namespace VSTGUI;
+using korvane::test::runTool;
+using korvane::test::ToolRun;
 namespace fs = std::filesystem;
 
 #ifndef KORVANE_UIDESC_DIR
@@ -32,19 +29,6 @@ namespace fs = std::filesystem;
 const std::string kDescription = KORVANE_UIDESC_DIR "/panels.uidesc";
 // Controls bound to the plug-in's parameters.
 const std::string kBoundDescription = KORVANE_UIDESC_DIR "/bound.uidesc";
-
-struct ToolRun
-{
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class SnapshotToolTest : public ::testing::Test
 {
@@ -63,32 +47,9 @@ protected:
     // The tool with args, its output streams caught in files.
     ToolRun run(const std::vector<std::string>& args) const
     {
-        std::vector<std::string> all = {KORVANE_SNAPSHOT_EXE};
-        all.insert(all.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (std::string& a : all)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        const fs::path out = file("stdout.txt"), err = file("stderr.txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        ToolRun result;
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        {
-            int status = 0;
-            waitpid(pid, &status, 0);
-            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        result.out = slurp(out);
-        result.err = slurp(err);
-        return result;
+        std::vector<std::string> command = {KORVANE_SNAPSHOT_EXE};
+        command.insert(command.end(), args.begin(), args.end());
+        return runTool(command);
     }
 
 private:

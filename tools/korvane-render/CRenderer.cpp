@@ -1,7 +1,7 @@
 #include "tools/korvane-render/CRenderer.h"
 
-#include "tools/korvane-render/CHostEventList.h"
-#include "tools/korvane-render/CHostParameterChanges.h"
+#include "platform/vst3/host/HostEventList.h"
+#include "platform/vst3/host/HostParameterChanges.h"
 #include "tools/korvane-render/RenderError.h"
 
 #include "pluginterfaces/vst/ivstprocesscontext.h"
@@ -66,6 +66,17 @@ std::vector<TimedEvent> noteEvents(const Performance& performance, int sampleRat
         events.push_back({frameAt(p.seconds, sampleRate), e});
     }
     return events;
+}
+
+// The most items of a schedule that fall in one block: what a block's list must hold.
+template <typename Timed>
+int32 mostInOneBlock(const std::vector<Timed>& schedule, int blockSize)
+{
+    std::map<std::int64_t, int32> perBlock;
+    int32 most = 0;
+    for (const Timed& item : schedule)
+        most = std::max(most, ++perBlock[std::max<std::int64_t>(item.frame, 0) / blockSize]);
+    return most;
 }
 
 } // namespace
@@ -196,8 +207,17 @@ RenderSummary CRenderer::render(const Performance& performance, const RenderSett
     outputBus.numChannels = 2;
     outputBus.channelBuffers32 = channels;
 
-    CHostEventList eventList;
-    CHostParameterChanges inputChanges, outputChanges;
+    // Room for every parameter the plug-in lists or the performance moves; edits the
+    // controller reports add one point a parameter.
+    std::set<Vst::ParamID> ids;
+    for (const ParameterDescription& p : m_plugin.parameters())
+        ids.insert(p.id);
+    for (const Change& c : changes)
+        ids.insert(c.id);
+    const auto queues = static_cast<int32>(ids.size());
+    const int32 points = mostInOneBlock(changes, settings.blockSize) + 1;
+    vst3host::HostEventList eventList(mostInOneBlock(events, settings.blockSize));
+    vst3host::HostParameterChanges inputChanges(queues, points), outputChanges(queues, points);
     Vst::ProcessContext context{};
 
     Vst::ProcessData data{};
@@ -225,17 +245,16 @@ RenderSummary CRenderer::render(const Performance& performance, const RenderSett
         inputChanges.clear();
         outputChanges.clear();
         eventList.clear();
-        int32 index = 0;
 
         // Edits the controller reported since the last block come first, so that settings of
         // this block can override them.
         for (const auto& [id, value] : m_handler.takeEdits())
-            inputChanges.addParameterData(id, index)->addPoint(0, value, index);
+            inputChanges.add(id, 0, value);
         for (; nextChange < changes.size() && changes[nextChange].frame < end; ++nextChange)
         {
             const Change& c = changes[nextChange];
             const auto offset = static_cast<int32>(std::max<std::int64_t>(0, c.frame - start));
-            inputChanges.addParameterData(c.id, index)->addPoint(offset, c.value, index);
+            inputChanges.add(c.id, offset, c.value);
             // Keep the controller's view in step, as a host does while automation plays.
             controller.setParamNormalized(c.id, c.value);
         }

@@ -1,16 +1,16 @@
 // Loads the built plug-in module the way a Linux VST 3 host does and checks what the host can
 // reach: the three VST 3 entry points, the VST 2.4 entry, and nothing else.
 
+#include "support/FileBytes.h"
+#include "support/RunTool.h"
+
 #include "pluginterfaces/base/ipluginbase.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -30,13 +30,12 @@ const std::set<std::string> kEntryPoints = {"GetPluginFactory", "ModuleEntry", "
 // Names of the defined dynamic symbols, as the dynamic linker offers them to a host.
 std::set<std::string> exportedSymbols(const std::string& module)
 {
-    const std::string command = std::string(KORVANE_NM) + " -D --defined-only '" + module + "'";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    const korvane::test::ToolRun nm =
+        korvane::test::runTool({KORVANE_NM, "-D", "--defined-only", module});
+    EXPECT_EQ(nm.exitCode, 0) << nm.err;
     std::set<std::string> names;
-    if (!pipe)
-        return names;
-    char line[1024];
-    while (fgets(line, sizeof(line), pipe.get()) != nullptr)
+    std::istringstream lines(nm.out);
+    for (std::string line; std::getline(lines, line);)
     {
         // "<address> <type> <name>"
         std::istringstream fields(line);
@@ -120,9 +119,8 @@ TEST_F(ModuleExportsTest, ModuleInfoDescribesTheFactorysClasses)
     ASSERT_TRUE(m_entry && m_exit && m_factory);
     const auto path = std::filesystem::path(KORVANE_MODULE_PATH).parent_path().parent_path() /
                       "Resources" / "moduleinfo.json";
-    std::ifstream file(path);
-    ASSERT_TRUE(file) << path;
-    const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(std::filesystem::is_regular_file(path)) << path;
+    const std::string json = korvane::test::readFileText(path);
 
     ASSERT_TRUE(m_entry(m_handle));
     IPluginFactory* factory = m_factory();

@@ -1,11 +1,11 @@
 #pragma once
 
-// queryInterface for the wrapper's own host-side objects: they answer for their one interface
-// and FUnknown, and live as long as their owner, not by reference count.
+// queryInterface for host-side objects: they answer for their one interface and FUnknown, and
+// live as long as their owner, not by reference count.
 
 #include "pluginterfaces/base/funknown.h"
 
-namespace korvane::vst2
+namespace korvane::vst3host
 {
 
 template <typename Interface>
@@ -23,4 +23,4 @@ Steinberg::tresult queryOwnInterface(Interface* self, const Steinberg::TUID iid,
     return Steinberg::kNoInterface;
 }
 
-} // namespace korvane::vst2
+} // namespace korvane::vst3host
