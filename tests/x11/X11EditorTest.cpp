@@ -537,7 +537,9 @@ TEST_F(X11EditorTest, OpenAndCloseFiftyTimesLeavesNothingBehind)
     // Caches fill during the first opens; after them, 45 more cycles may not grow the process.
     // The address checker keeps freed memory in quarantine, and checks for leaks itself.
     if (!kAddressChecked)
+    {
         EXPECT_LT(residentKiB() - resident, 4096);
+    }
     std::printf("resident after %d cycles: %ld KiB, after %d: %ld KiB\n", kWarmUp, resident,
                 kCycles, residentKiB());
 }

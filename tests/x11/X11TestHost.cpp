@@ -55,9 +55,9 @@ bool Picture::writePNG(const std::string& path) const
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(data + y * stride, &pixels[static_cast<size_t>(y * width)],
-                    static_cast<size_t>(width) * 4);
+    const auto rowPixels = static_cast<size_t>(width);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+        std::memcpy(data + y * static_cast<size_t>(stride), &pixels[y * rowPixels], rowPixels * 4);
     cairo_surface_mark_dirty(surface);
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
@@ -185,12 +185,12 @@ Picture X11TestHost::capture(xcb_window_t window)
                       geometry->height, ~0u),
         nullptr));
     // Depth 24 comes as 32 bits a pixel, 0x00RRGGBB in the machine's order.
-    if (!image || xcb_get_image_data_length(image.get()) <
-                      static_cast<int>(geometry->width) * geometry->height * 4)
+    const size_t pixelCount = size_t{geometry->width} * geometry->height;
+    if (!image || static_cast<size_t>(xcb_get_image_data_length(image.get())) < pixelCount * 4)
         return picture;
     picture.width = geometry->width;
     picture.height = geometry->height;
-    picture.pixels.resize(static_cast<size_t>(picture.width * picture.height));
+    picture.pixels.resize(pixelCount);
     const uint8_t* data = xcb_get_image_data(image.get());
     for (size_t i = 0; i < picture.pixels.size(); ++i)
     {
