@@ -512,8 +512,8 @@ TEST_F(CDelayLineTest, FeedbackRunsOfAnyLengthMatchTheLineFrameByFrame)
             std::vector<double> got(input.size());
             for (std::size_t n = 0, k = 0; n < input.size(); ++k)
             {
-                const auto frames = static_cast<uint32_t>(
-                    std::min<std::size_t>(kRunLengths[k % std::size(kRunLengths)], input.size() - n));
+                const auto frames = static_cast<uint32_t>(std::min<std::size_t>(
+                    kRunLengths[k % std::size(kRunLengths)], input.size() - n));
                 m_line.feedbackRun(&input[n], &got[n], frames, feedback, kWet);
                 n += frames;
             }

@@ -136,8 +136,8 @@ TEST_F(MarlixEditorTest, TheLoadButtonPushesThePresetThenReleasesItself)
     EXPECT_EQ(edits[1].id, load);
     EXPECT_EQ(edits[1].value, 1.0) << "the press reaches the host";
     // Then the record's controls, the button's own release last of them.
-    const auto lastPerform = std::find_if(edits.rbegin(), edits.rend(), [](const auto& e)
-                                          { return e.kind == "perform"; });
+    const auto lastPerform = std::find_if(edits.rbegin(), edits.rend(),
+                                          [](const auto& e) { return e.kind == "perform"; });
     ASSERT_NE(lastPerform, edits.rend());
     EXPECT_EQ(lastPerform->id, load);
     EXPECT_EQ(lastPerform->value, 0.0);
@@ -152,9 +152,9 @@ TEST_F(MarlixEditorTest, TheLoadButtonPushesThePresetThenReleasesItself)
 
 TEST_F(MarlixEditorTest, ANameTypedAndSavedLandsInTheRecord)
 {
-    host.processor->setParamNormalized(positionOf(Id::m_PresetNumber),
-                                       host.processor->plainParamToNormalized(
-                                           positionOf(Id::m_PresetNumber), 9.0));
+    host.processor->setParamNormalized(
+        positionOf(Id::m_PresetNumber),
+        host.processor->plainParamToNormalized(positionOf(Id::m_PresetNumber), 9.0));
     host.process(16);
     driver->advanceTime(50);
     EXPECT_EQ(nameField(), "9 file error");
@@ -184,7 +184,7 @@ TEST_F(MarlixEditorTest, TheVectorPadFollowsItsParametersWithYUp)
     ASSERT_NE(pad, nullptr);
     const struct
     {
-        double x, y;         // the joystick parameters
+        double x, y;          // the joystick parameters
         float shownX, shownY; // the handle, y downward
     } cases[] = {{0.5, 1.0, 0.5f, 0.0f}, {0.5, 0.0, 0.5f, 1.0f}, {0.25, 0.5, 0.25f, 0.5f}};
     for (const auto& c : cases)
@@ -202,7 +202,8 @@ TEST_F(MarlixEditorTest, TheVectorPadFollowsItsParametersWithYUp)
 
 TEST_F(MarlixEditorTest, TheOutputMetersLightWhileANotePlays)
 {
-    const auto lit = [this](CPoint led) {
+    const auto lit = [this](CPoint led)
+    {
         driver->advanceTime(50); // the ping that moves the meters
         CImageSurface picture(editor->getFrame()->getWidth(), editor->getFrame()->getHeight());
         editor->getFrame()->drawAll(picture.context());

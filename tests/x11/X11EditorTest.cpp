@@ -360,7 +360,8 @@ TEST_F(X11EditorTest, DraggingAKnobIsOneGestureOfTheHostAndRedrawsIt)
     const auto& edits = m_handler.edits;
     std::string seen;
     for (const HostEdit& e : edits)
-        seen += std::string(1, e.kind) + " " + std::to_string(e.id) + " " + std::to_string(e.value) + "; ";
+        seen += std::string(1, e.kind) + " " + std::to_string(e.id) + " " +
+                std::to_string(e.value) + "; ";
     ASSERT_GE(edits.size(), 3u) << seen;
     EXPECT_EQ(edits.front().kind, 'b');
     EXPECT_EQ(edits.back().kind, 'e');

@@ -93,17 +93,16 @@ bool X11TestHost::connect(const std::string& display, std::string& error)
         return false;
     }
     m_xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                     nullptr, nullptr))
+    if (!xkb_x11_setup_xkb_extension(
+            m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
     {
         error = "the X server has no XKB";
         return false;
     }
-    m_keymap = xkb_x11_keymap_new_from_device(
-        m_xkb, m_connection, xkb_x11_get_core_keyboard_device_id(m_connection),
-        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    m_keymap = xkb_x11_keymap_new_from_device(m_xkb, m_connection,
+                                              xkb_x11_get_core_keyboard_device_id(m_connection),
+                                              XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (m_keymap == nullptr)
     {
         error = "no keymap";
@@ -143,8 +142,8 @@ void X11TestHost::destroyWindow(xcb_window_t window)
 
 std::vector<xcb_window_t> X11TestHost::children(xcb_window_t window)
 {
-    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window),
-                                           nullptr));
+    auto tree =
+        reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     if (!tree)
         return {};
     const xcb_window_t* first = xcb_query_tree_children(tree.get());
@@ -153,8 +152,8 @@ std::vector<xcb_window_t> X11TestHost::children(xcb_window_t window)
 
 int X11TestHost::childCount(xcb_window_t window)
 {
-    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window),
-                                           nullptr));
+    auto tree =
+        reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     return tree ? xcb_query_tree_children_length(tree.get()) : -1;
 }
 
@@ -179,11 +178,11 @@ Picture X11TestHost::capture(xcb_window_t window)
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     if (!geometry)
         return picture;
-    auto image = reply(xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                      geometry->height, ~0u),
-        nullptr));
+    auto image =
+        reply(xcb_get_image_reply(m_connection,
+                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                0, geometry->width, geometry->height, ~0u),
+                                  nullptr));
     // Depth 24 comes as 32 bits a pixel, 0x00RRGGBB in the machine's order.
     const size_t pixelCount = size_t{geometry->width} * geometry->height;
     if (!image || static_cast<size_t>(xcb_get_image_data_length(image.get())) < pixelCount * 4)
@@ -273,8 +272,8 @@ void X11TestHost::typeText(std::u32string_view text)
 void X11TestHost::sync()
 {
     // A round trip: everything sent before has reached the server.
-    auto focus = reply(
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    auto focus =
+        reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 } // namespace korvane::test
