@@ -1,9 +1,17 @@
 #include "platform/vstgui/x11/CX11Keyboard.h"
 
 #include <xcb/xcb.h>
-#define explicit explicit_ // xkb.h names a struct member "explicit"
+// xkb.h names a struct member "explicit"; clang warns of any macro named after a keyword.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
