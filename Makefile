@@ -6,13 +6,16 @@ TSAN_BUILD ?= build/tsan
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps configure build demo panel test test-release test-asan test-tsan fuzz bench frame-cost vst2-cost clean
+.PHONY: deps configure build demo panel check-format tidy test test-release test-asan test-tsan fuzz bench frame-cost vst2-cost clean
 
 deps:
 	scripts/install-deps
 
+# Extra cache settings for the release tree (the release test stage adds -Werror).
+RELEASE_FLAGS ?=
+
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(RELEASE_FLAGS)
 
 # Everything: bundle, host, tests and benchmarks.
 build: configure
@@ -31,7 +34,18 @@ panel: configure
 	mkdir -p docs
 	$(BUILD)/korvane-snapshot --output docs/editor.png
 
-test-release: build
+# Every C++ file as clang-format 14 formats it.
+check-format: deps
+	scripts/check-format
+
+# clang-tidy over every source of ours in the release tree; any warning fails. Not part of
+# `make test`: it takes about 25 minutes of one core.
+tidy: configure
+	scripts/run-clang-tidy $(BUILD) $(JOBS)
+
+# The formatting, then the release build, where a new warning in our code fails the stage.
+test-release: RELEASE_FLAGS += -DKORVANE_WERROR=ON
+test-release: check-format build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The same suite once more under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -41,4 +41,4 @@ endif()
 # The SDK is third-party code: build it as it is, without our warning policy.
 target_compile_options(vst3sdk PRIVATE -w)
 find_package(Threads REQUIRED)
-target_link_libraries(vst3sdk PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+target_link_libraries(vst3sdk PUBLIC Threads::Threads korvane::dl)

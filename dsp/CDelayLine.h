@@ -153,11 +153,10 @@ inline void CDelayLine::bufferedRun(const double* in, double* out, uint32_t fram
         // Up to the frame where a tap wraps, the indices just count up and every frame reads
         // and writes. (A line that falls silent on the way reads and writes +0 there: the
         // same as standing still.)
-        const uint32_t plain =
-            read == 0 || silentWrites >= size
-                ? 0
-                : std::min({frames - i, static_cast<uint32_t>(size - read),
-                            static_cast<uint32_t>(size - write)});
+        const uint32_t plain = read == 0 || silentWrites >= size
+                                   ? 0
+                                   : std::min({frames - i, static_cast<uint32_t>(size - read),
+                                               static_cast<uint32_t>(size - write)});
         if (plain == 0)
         {
             const double x = in[i];

@@ -4,8 +4,8 @@
 #include "dsp/SynthMath.h"
 
 #include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 // Low-frequency modulation source: eight shapes read from the shared oscillator phase, with
 // restart-per-note, one-cycle-per-note and free-running modes. The sample-and-hold shapes

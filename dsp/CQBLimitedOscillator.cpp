@@ -28,7 +28,7 @@ void CQBLimitedOscillator::onPitchDerived()
 
 double CQBLimitedOscillator::edgeCorrectedSaw(double naive, double phase) const
 {
-    constexpr double kCentre = kResidualTableLength / 2 - 1;
+    constexpr double kCentre = kResidualTableLength / 2.0 - 1.0;
     const double d = std::fabs(m_dPhaseInc);
     if (m_dFrequency <= m_dSampleRate * kWideKernelMaxFraction)
         return naive + stepResidual(residualTableA(), false, false, kResidualTableLength, phase, d,

@@ -39,7 +39,7 @@ protected:
     void close() override;
     // The plug-in draws into the host's window itself: the frame only keeps the size, in no
     // window of its own that would cover the plug-in's.
-    std::unique_ptr<VSTGUI::IPlatformFrame> createPlatformFrame(void* parent,
-                                                                Steinberg::FIDString platformType) override;
+    std::unique_ptr<VSTGUI::IPlatformFrame>
+    createPlatformFrame(void* parent, Steinberg::FIDString platformType) override;
     bool beforeSizeChange(const VSTGUI::CRect& newSize, const VSTGUI::CRect& oldSize) override;
 };

@@ -97,30 +97,30 @@ enum EditorMessageCode : uint32_t
 struct EditorMessage
 {
     uint32_t code = editorOpened;
-    const char* viewName = "";       // customViewRequest: the custom view name
-    int32_t tag = 0;                 // customViewRequest: the view's control tag
+    const char* viewName = "";                        // customViewRequest: the custom view name
+    int32_t tag = 0;                                  // customViewRequest: the view's control tag
     int32_t left = 0, top = 0, bottom = 0, right = 0; // customViewRequest: the view rectangle
-    int32_t offsetX = 0, offsetY = 0;                  // customViewRequest: background offset
-    const char* bitmapName = "";       // customViewRequest: "<bitmap>.png" or empty
-    const char* handleBitmapName = ""; // customViewRequest: "<handle-bitmap>.png" or empty
-    const char* offBitmapName = "";    // customViewRequest: "<off-bitmap>.png" or empty
-    const char* orientation = "";      // customViewRequest: the "orientation" attribute
-    const char* resourceFolder = "";   // customViewRequest: where the editor's images are
-    const VSTGUI::CColor* backColor = nullptr;  // customViewRequest: null when absent
+    int32_t offsetX = 0, offsetY = 0;                 // customViewRequest: background offset
+    const char* bitmapName = "";                      // customViewRequest: "<bitmap>.png" or empty
+    const char* handleBitmapName = "";         // customViewRequest: "<handle-bitmap>.png" or empty
+    const char* offBitmapName = "";            // customViewRequest: "<off-bitmap>.png" or empty
+    const char* orientation = "";              // customViewRequest: the "orientation" attribute
+    const char* resourceFolder = "";           // customViewRequest: where the editor's images are
+    const VSTGUI::CColor* backColor = nullptr; // customViewRequest: null when absent
     const VSTGUI::CColor* frameColor = nullptr;
     const VSTGUI::CColor* fontColor = nullptr;
-    int32_t frameWidth = 0, roundRectRadius = 0; // customViewRequest
-    bool noFrame = false, roundRect = false;     // customViewRequest
+    int32_t frameWidth = 0, roundRectRadius = 0;  // customViewRequest
+    bool noFrame = false, roundRect = false;      // customViewRequest
     int32_t heightOfOneImage = 0, subPixmaps = 0; // customViewRequest
     const char* auxText = "";                     // read by nobody
-    void* editorView = nullptr;   // customEditorOpen: the plug-in view object
+    void* editorView = nullptr;                   // customEditorOpen: the plug-in view object
     void* parentWindow = nullptr; // customEditorOpen/Close: the host's window handle
     VSTGUI::IControlListener* listener = nullptr; // customViewRequest: listener for the tag
-    int32_t platformType = 0;     // customEditorOpen: the host's window type
-    double value = 0.0;           // parameterChanged: the normalized value
-    int32_t parameterId = 0;      // parameterChanged
-    void* bundleRef = nullptr;    // customEditorOpen/Close: the bundle's module handle
+    int32_t platformType = 0;                     // customEditorOpen: the host's window type
+    double value = 0.0;                           // parameterChanged: the normalized value
+    int32_t parameterId = 0;                      // parameterChanged
+    void* bundleRef = nullptr; // customEditorOpen/Close: the bundle's module handle
     CVSTParameterConnector* connector = nullptr; // customEditorOpen: edits go through it
-    bool customViewWanted = false; // customEditorQuery: the plug-in's answer
-    int32_t width = 0, height = 0; // customEditorOpen: the plug-in's editor size
+    bool customViewWanted = false;               // customEditorQuery: the plug-in's answer
+    int32_t width = 0, height = 0;               // customEditorOpen: the plug-in's editor size
 };

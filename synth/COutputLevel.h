@@ -35,10 +35,7 @@ public:
 
     // UI thread: the highest peak since the last call. A block measured at the same moment may
     // land before or after the reset; either way it is shown within one more redraw.
-    float take(int channel)
-    {
-        return m_peak[channel].exchange(0.0f, std::memory_order_relaxed);
-    }
+    float take(int channel) { return m_peak[channel].exchange(0.0f, std::memory_order_relaxed); }
 
 private:
     static constexpr float kCeiling = 16.0f; // +24 dB: far beyond anything a meter shows

@@ -171,7 +171,7 @@ void Processor::notifyParameterChanged(ParamID id, ParamValue value)
     EditorMessage msg;
     msg.code = parameterChanged;
     msg.value = value;
-    msg.parameterId = id;
+    msg.parameterId = static_cast<int32_t>(id);
     m_plugIn->onEditorMessage(&msg);
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -65,9 +66,10 @@ CColor CImageSurface::pixel(int x, int y) const
     const unsigned char* data = cairo_image_surface_get_data(m_surface);
     if (data == nullptr)
         return CColor(0, 0, 0, 0);
-    const unsigned char* row = data + y * cairo_image_surface_get_stride(m_surface);
+    const unsigned char* row =
+        data + static_cast<std::ptrdiff_t>(y) * cairo_image_surface_get_stride(m_surface);
     uint32_t argb;
-    std::memcpy(&argb, row + 4 * x, sizeof argb);
+    std::memcpy(&argb, row + 4 * static_cast<std::ptrdiff_t>(x), sizeof argb);
     const uint32_t alpha = argb >> 24;
     if (alpha == 0)
         return CColor(0, 0, 0, 0);

@@ -38,7 +38,10 @@ struct CRect
     constexpr CPoint getTopRight() const { return {right, top}; }
     constexpr CPoint getBottomLeft() const { return {left, bottom}; }
     constexpr CPoint getBottomRight() const { return {right, bottom}; }
-    constexpr CPoint getCenter() const { return {left + getWidth() / 2.0, top + getHeight() / 2.0}; }
+    constexpr CPoint getCenter() const
+    {
+        return {left + getWidth() / 2.0, top + getHeight() / 2.0};
+    }
     constexpr CPoint getSize() const { return {getWidth(), getHeight()}; }
 
     constexpr CRect& offset(CCoord dx, CCoord dy)

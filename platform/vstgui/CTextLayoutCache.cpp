@@ -4,7 +4,8 @@
 
 #include <pango/pangocairo.h>
 
-#include <cstring>
+#include <algorithm>
+#include <iterator>
 
 namespace VSTGUI
 {
@@ -74,10 +75,11 @@ PangoLayout* CTextLayoutCache::layout(cairo_t* cairo, const CFontDesc& font, std
     cairo_matrix_t matrix;
     cairo_get_matrix(cairo, &matrix);
     const double linear[4] = {matrix.xx, matrix.yx, matrix.xy, matrix.yy};
-    if (!m_updated || std::memcmp(linear, m_linear, sizeof linear) != 0)
+    // By value: a zero of the other sign is the same transformation.
+    if (!m_updated || !std::equal(std::begin(linear), std::end(linear), std::begin(m_linear)))
     {
         pango_cairo_update_context(cairo, m_pango);
-        std::memcpy(m_linear, linear, sizeof linear);
+        std::copy(std::begin(linear), std::end(linear), std::begin(m_linear));
         m_updated = true;
     }
     const double size = font.getSize();

@@ -57,7 +57,8 @@ void ParameterChangeListener::addControl(CControl* control)
         for (int32 i = 0; i <= steps; ++i)
             menu->addEntry(textOf(static_cast<ParamValue>(i) / steps));
     }
-    bindText(*control);
+    // Not null (refused above): the analyzer loses that across the dynamic_cast.
+    bindText(*control); // NOLINT(clang-analyzer-core.NonNullParamChecker)
     showValue(*control, m_parameter->getNormalized());
 }
 
@@ -103,7 +104,8 @@ void ParameterChangeListener::removeControl(CControl* control)
         edit->setStringToValueFunction(nullptr);
     else if (auto* display = dynamic_cast<CParamDisplay*>(control))
         display->setValueToStringFunction(nullptr);
-    control->forget();
+    // Only non-null controls are added; the analyzer loses that across the dynamic_casts.
+    control->forget(); // NOLINT(clang-analyzer-core.CallAndMessage)
 }
 
 bool ParameterChangeListener::containsControl(const CControl* control) const

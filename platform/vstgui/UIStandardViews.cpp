@@ -189,10 +189,10 @@ void applyControlAttributes(CControl& control, const UIAttributes& attributes,
 // attributes (tag, range) for it. A custom view of a node naming the class gets the shared
 // attributes too, when it is a control.
 template <typename Make>
-void registerControl(UIViewFactory& factory, std::string name, Make make)
+void registerControl(UIViewFactory& factory, const char* name, Make make)
 {
     factory.registerViewClass(
-        std::move(name),
+        name,
         [make](const UIAttributes& attributes, const UIDescription& description) -> CView*
         {
             CControl* control = make(attributes, description);

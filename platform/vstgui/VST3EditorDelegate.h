@@ -10,7 +10,7 @@
 // doing nothing.
 namespace VSTGUI
 {
-class CPoint;
+struct CPoint;
 class CView;
 class IController;
 class UIAttributes;

@@ -88,8 +88,9 @@ TEST(CStereoDelayFXTest, ImpulseEchoesAtTheDelayScaledByWetThenFeedback)
         EXPECT_NEAR(out.left[c.delaySamples], c.wet, 1e-7);
         if (fb > 0.0)
         {
-            EXPECT_NEAR(out.left[2 * c.delaySamples], c.wet * fb, 1e-7);
-            EXPECT_NEAR(out.left[3 * c.delaySamples], c.wet * fb * fb, 1e-7);
+            const auto delay = static_cast<size_t>(c.delaySamples);
+            EXPECT_NEAR(out.left[2 * delay], c.wet * fb, 1e-7);
+            EXPECT_NEAR(out.left[3 * delay], c.wet * fb * fb, 1e-7);
         }
         EXPECT_TRUE(nonZeroPositions(out.right).empty()) << "nothing leaks into the right side";
     }
@@ -153,7 +154,7 @@ TEST(CStereoDelayFXTest, FullFeedbackRepeatsWithoutDecay)
     CStereoDelayFX fx;
     setUp(fx, 1000.0, 10.0, 100.0, 0.99);
     const StereoOut out = renderImpulse(fx, 10 * 200 + 1, true, false);
-    for (int k = 1; k <= 200; ++k)
+    for (size_t k = 1; k <= 200; ++k)
         ASSERT_NEAR(out.left[10 * k], 0.99, 1e-6) << "echo " << k;
 }
 
@@ -454,7 +455,7 @@ TEST_F(CDelayLineTest, LineThatFellSilentAnswersLikeOneThatNeverDid)
             const int burstAt = static_cast<int>(input.size());
             input.insert(input.end(), c.burst.begin(), c.burst.end());
             // Long enough for the burst to come back and a whole buffer to pass after it.
-            input.resize(input.size() + 2 * kSize + 70, 0.0);
+            input.resize(input.size() + 2 * size_t{kSize} + 70, 0.0);
 
             CDelayLine never;
             prepare(never, kNeverSilentSize, delay);
@@ -488,7 +489,8 @@ TEST_F(CDelayLineTest, FeedbackRunsOfAnyLengthMatchTheLineFrameByFrame)
     {
         const std::vector<double> sound = noise(37 + 50 * burst, 7u + burst);
         input.insert(input.end(), sound.begin(), sound.end());
-        input.resize(input.size() + 20 + 90 * burst, 0.0); // the last gaps outlast the buffer
+        // The last gaps outlast the buffer.
+        input.resize(input.size() + 20 + 90 * static_cast<size_t>(burst), 0.0);
     }
     const auto bits = [](double v) { return std::bit_cast<uint64_t>(v); };
     for (double delay : {0.0, 10.0, 10.25, 63.5})
@@ -510,8 +512,8 @@ TEST_F(CDelayLineTest, FeedbackRunsOfAnyLengthMatchTheLineFrameByFrame)
             std::vector<double> got(input.size());
             for (std::size_t n = 0, k = 0; n < input.size(); ++k)
             {
-                const auto frames = static_cast<uint32_t>(
-                    std::min<std::size_t>(kRunLengths[k % std::size(kRunLengths)], input.size() - n));
+                const auto frames = static_cast<uint32_t>(std::min<std::size_t>(
+                    kRunLengths[k % std::size(kRunLengths)], input.size() - n));
                 m_line.feedbackRun(&input[n], &got[n], frames, feedback, kWet);
                 n += frames;
             }

@@ -102,8 +102,10 @@ TEST(SynthMathTest, SoftSaturateIsOddMonotonicAndBoundedByHalf)
     EXPECT_FLOAT_EQ(softSaturate(1.0f), 0.4f);
     EXPECT_NEAR(softSaturate(1e-4f) / 1e-4f, 2.0f / 3.0f, 1e-4f); // small-signal slope
     float previous = softSaturate(-1000.0f);
-    for (float x = -1000.0f; x <= 1000.0f; x += 0.25f)
+    // Quarter steps from -1000 to 1000, counted so that no sum drifts past the end.
+    for (int step = -4000; step <= 4000; ++step)
     {
+        const float x = 0.25f * static_cast<float>(step);
         const float y = softSaturate(x);
         ASSERT_EQ(y, -softSaturate(-x)) << "x=" << x;
         ASSERT_GE(y, previous) << "x=" << x;

@@ -453,7 +453,8 @@ TEST_F(CustomViewFactoryTest, ARequestWithoutTagOrEditorKeepsTheEarlierTagAndHas
 
     UIAttributes tagged;
     tagged.setAttribute("control-tag", "Cutoff");
-    ViewPtr(createFrameworkCustomView(*host.processor, "Badge", tagged, description, nullptr));
+    const ViewPtr withoutEditor(
+        createFrameworkCustomView(*host.processor, "Badge", tagged, description, nullptr));
     EXPECT_EQ(plugIn().seen.tag, 0);
     EXPECT_EQ(plugIn().seen.listener, nullptr) << "no editor, no listener";
 }

@@ -71,8 +71,7 @@ TEST_F(VST3EditorKivTest, ARecreatedViewIsAnnouncedOnceAfterTheTick)
     editor->requestRecreateView();
     driver->advanceTime(50);
     // The ping, then the one notice for the new view: a rebuild is no close.
-    EXPECT_EQ(plugIn().codes,
-              (std::vector<uint32_t>{editorOpened, editorTimerPing, editorOpened}));
+    EXPECT_EQ(plugIn().codes, (std::vector<uint32_t>{editorOpened, editorTimerPing, editorOpened}));
     driver->advanceTime(50);
     close();
     EXPECT_EQ(plugIn().count(editorOpened), 2);

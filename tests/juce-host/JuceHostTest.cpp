@@ -115,7 +115,7 @@ std::vector<double> render(juce::AudioPluginInstance& plugin, int blocks, int no
         kBlockSize);
     juce::MidiBuffer midi;
     std::vector<double> left;
-    left.reserve(static_cast<std::size_t>(blocks * kBlockSize));
+    left.reserve(static_cast<std::size_t>(blocks) * kBlockSize);
     for (int b = 0; b < blocks; ++b)
     {
         buffer.clear();

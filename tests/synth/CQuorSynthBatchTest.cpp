@@ -63,23 +63,24 @@ TEST_F(CQuorSynthBatchTest, ABatchSoundsLikeItsChangesOneByOne)
             fresh();
             prepare();
             std::vector<float> out;
-            std::thread player([&]
-            {
-                synth->onNoteOn(0, 57, 100);
-                for (const auto& changes : rounds)
+            std::thread player(
+                [&]
                 {
-                    if (batched)
-                        synth->beginControlBatch();
-                    for (const Change& c : changes)
-                        synth->setPlain(c.position, c.value);
-                    if (batched)
-                        synth->endControlBatch();
-                    std::vector<double> right;
-                    const auto left = render(1024, &right);
-                    out.insert(out.end(), left.begin(), left.end());
-                    out.insert(out.end(), right.begin(), right.end());
-                }
-            });
+                    synth->onNoteOn(0, 57, 100);
+                    for (const auto& changes : rounds)
+                    {
+                        if (batched)
+                            synth->beginControlBatch();
+                        for (const Change& c : changes)
+                            synth->setPlain(c.position, c.value);
+                        if (batched)
+                            synth->endControlBatch();
+                        std::vector<double> right;
+                        const auto left = render(1024, &right);
+                        out.insert(out.end(), left.begin(), left.end());
+                        out.insert(out.end(), right.begin(), right.end());
+                    }
+                });
             player.join();
             return out;
         };

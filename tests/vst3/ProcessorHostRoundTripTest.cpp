@@ -77,7 +77,8 @@ void restoresEveryListedParameter(ProcessorHost& host, std::mt19937& random, boo
         if (id == 2056) // bypass: any value but 0 is on
             EXPECT_EQ(restored != 0.0, listed.value != 0.0);
         else if (listed.steps > 0)
-            EXPECT_EQ(std::lround(restored * listed.steps), std::lround(listed.value * listed.steps))
+            EXPECT_EQ(std::lround(restored * listed.steps),
+                      std::lround(listed.value * listed.steps))
                 << "parameter " << id;
         else
             EXPECT_NEAR(restored, listed.value, 1e-4) << "parameter " << id;

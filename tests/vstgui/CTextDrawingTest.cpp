@@ -198,7 +198,9 @@ TEST(CTextDrawingTest, TheSamePictureAtTwiceThePixels)
 TEST(CTextDrawingTest, TextThatIsNotUtf8StillDraws)
 {
     CImageSurface surface(60, 30);
-    surface.context().drawString(std::string_view("A\xff\xfe B\0C", 8), CRect(0, 0, 60, 30));
+    // Every byte of the literal, its final zero too.
+    constexpr char bytes[] = "A\xff\xfe B\0C";
+    surface.context().drawString(std::string_view(bytes, sizeof bytes), CRect(0, 0, 60, 30));
     EXPECT_GT(inkCount(surface), 20);
     EXPECT_GT(surface.context().getStringWidth("\xc3"), 0.0);
 }

@@ -15,8 +15,8 @@ TEST(CRectTest, EdgesBelongToOneSideOnly)
         CPoint p;
         bool inside;
     };
-    const Case cases[] = {{{10, 20}, true},    {{29.9, 59.9}, true}, {{30, 40}, false},
-                          {{20, 60}, false},   {{9.9, 40}, false},   {{20, 19.9}, false}};
+    const Case cases[] = {{{10, 20}, true},  {{29.9, 59.9}, true}, {{30, 40}, false},
+                          {{20, 60}, false}, {{9.9, 40}, false},   {{20, 19.9}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(r.pointInside(c.p), c.inside) << c.p.x << ", " << c.p.y;
     // Neighbours sharing an edge do not overlap; an empty rectangle overlaps nothing.

@@ -414,6 +414,7 @@ TEST(UIViewFactoryTest, ViewCreatedReportsEveryViewComplete)
     std::vector<Report> reports;
     factory.viewCreated = [&](CView* view, const UIAttributes& attributes)
     {
+        ASSERT_NE(view, nullptr);
         const std::string* origin = attributes.getAttributeValue("origin");
         const CViewContainer* container = asContainer(view);
         reports.push_back({view, origin ? *origin : "-", container ? container->getNbViews() : -1,

@@ -360,7 +360,8 @@ TEST_F(X11EditorTest, DraggingAKnobIsOneGestureOfTheHostAndRedrawsIt)
     const auto& edits = m_handler.edits;
     std::string seen;
     for (const HostEdit& e : edits)
-        seen += std::string(1, e.kind) + " " + std::to_string(e.id) + " " + std::to_string(e.value) + "; ";
+        seen += std::string(1, e.kind) + " " + std::to_string(e.id) + " " +
+                std::to_string(e.value) + "; ";
     ASSERT_GE(edits.size(), 3u) << seen;
     EXPECT_EQ(edits.front().kind, 'b');
     EXPECT_EQ(edits.back().kind, 'e');
@@ -537,7 +538,9 @@ TEST_F(X11EditorTest, OpenAndCloseFiftyTimesLeavesNothingBehind)
     // Caches fill during the first opens; after them, 45 more cycles may not grow the process.
     // The address checker keeps freed memory in quarantine, and checks for leaks itself.
     if (!kAddressChecked)
+    {
         EXPECT_LT(residentKiB() - resident, 4096);
+    }
     std::printf("resident after %d cycles: %ld KiB, after %d: %ld KiB\n", kWarmUp, resident,
                 kCycles, residentKiB());
 }

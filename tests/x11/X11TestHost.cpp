@@ -55,9 +55,9 @@ bool Picture::writePNG(const std::string& path) const
     cairo_surface_flush(surface);
     unsigned char* data = cairo_image_surface_get_data(surface);
     const int stride = cairo_image_surface_get_stride(surface);
-    for (int y = 0; y < height; ++y)
-        std::memcpy(data + y * stride, &pixels[static_cast<size_t>(y * width)],
-                    static_cast<size_t>(width) * 4);
+    const auto rowPixels = static_cast<size_t>(width);
+    for (size_t y = 0; y < static_cast<size_t>(height); ++y)
+        std::memcpy(data + y * static_cast<size_t>(stride), &pixels[y * rowPixels], rowPixels * 4);
     cairo_surface_mark_dirty(surface);
     const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(surface);
@@ -93,17 +93,16 @@ bool X11TestHost::connect(const std::string& display, std::string& error)
         return false;
     }
     m_xkb = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
-    if (!xkb_x11_setup_xkb_extension(m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                     nullptr, nullptr))
+    if (!xkb_x11_setup_xkb_extension(
+            m_connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr, nullptr))
     {
         error = "the X server has no XKB";
         return false;
     }
-    m_keymap = xkb_x11_keymap_new_from_device(
-        m_xkb, m_connection, xkb_x11_get_core_keyboard_device_id(m_connection),
-        XKB_KEYMAP_COMPILE_NO_FLAGS);
+    m_keymap = xkb_x11_keymap_new_from_device(m_xkb, m_connection,
+                                              xkb_x11_get_core_keyboard_device_id(m_connection),
+                                              XKB_KEYMAP_COMPILE_NO_FLAGS);
     if (m_keymap == nullptr)
     {
         error = "no keymap";
@@ -143,8 +142,8 @@ void X11TestHost::destroyWindow(xcb_window_t window)
 
 std::vector<xcb_window_t> X11TestHost::children(xcb_window_t window)
 {
-    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window),
-                                           nullptr));
+    auto tree =
+        reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     if (!tree)
         return {};
     const xcb_window_t* first = xcb_query_tree_children(tree.get());
@@ -153,8 +152,8 @@ std::vector<xcb_window_t> X11TestHost::children(xcb_window_t window)
 
 int X11TestHost::childCount(xcb_window_t window)
 {
-    auto tree = reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window),
-                                           nullptr));
+    auto tree =
+        reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, window), nullptr));
     return tree ? xcb_query_tree_children_length(tree.get()) : -1;
 }
 
@@ -179,18 +178,18 @@ Picture X11TestHost::capture(xcb_window_t window)
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr));
     if (!geometry)
         return picture;
-    auto image = reply(xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, geometry->width,
-                      geometry->height, ~0u),
-        nullptr));
+    auto image =
+        reply(xcb_get_image_reply(m_connection,
+                                  xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0,
+                                                0, geometry->width, geometry->height, ~0u),
+                                  nullptr));
     // Depth 24 comes as 32 bits a pixel, 0x00RRGGBB in the machine's order.
-    if (!image || xcb_get_image_data_length(image.get()) <
-                      static_cast<int>(geometry->width) * geometry->height * 4)
+    const size_t pixelCount = size_t{geometry->width} * geometry->height;
+    if (!image || static_cast<size_t>(xcb_get_image_data_length(image.get())) < pixelCount * 4)
         return picture;
     picture.width = geometry->width;
     picture.height = geometry->height;
-    picture.pixels.resize(static_cast<size_t>(picture.width * picture.height));
+    picture.pixels.resize(pixelCount);
     const uint8_t* data = xcb_get_image_data(image.get());
     for (size_t i = 0; i < picture.pixels.size(); ++i)
     {
@@ -273,8 +272,8 @@ void X11TestHost::typeText(std::u32string_view text)
 void X11TestHost::sync()
 {
     // A round trip: everything sent before has reached the server.
-    auto focus = reply(
-        xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    auto focus =
+        reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 } // namespace korvane::test

@@ -23,7 +23,10 @@ struct Picture
     int height = 0;
     std::vector<uint32_t> pixels;
 
-    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+    uint32_t at(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+    }
     // Pixels that differ between the two pictures inside the rect (picture coordinates).
     int differingPixels(const Picture& other, int left, int top, int right, int bottom) const;
     // Distinct colours inside the rect, up to limit.

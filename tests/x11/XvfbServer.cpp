@@ -42,8 +42,8 @@ bool XvfbServer::start(std::string& error)
     }
     const std::string fdText = std::to_string(pipeFds[1]);
     // -noreset: the server would restart, refusing clients, each time the last one leaves.
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fdText, "-nolisten", "tcp", "-noreset",
-                                     "-screen", "0",       kScreen};
+    std::vector<std::string> args = {"Xvfb",     "-displayfd", fdText, "-nolisten", "tcp",
+                                     "-noreset", "-screen",    "0",    kScreen};
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -73,7 +73,8 @@ bool XvfbServer::start(std::string& error)
     }
     // The server writes its display number once it is ready for clients.
     std::string number;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartTimeoutMs);
     while (std::chrono::steady_clock::now() < deadline)
     {
         pollfd p{pipeFds[0], POLLIN, 0};

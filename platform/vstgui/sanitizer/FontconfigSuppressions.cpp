@@ -1,5 +1,5 @@
 // What the sanitizers must not report of fontconfig, which pango and cairo use for fonts. Every
-// program that may draw text compiles this file in (a static library would drop it); the
+// program that may draw text links it as an object library (a static one would drop it); the
 // sanitizer runtimes ask the program for these lists.
 
 // Fontconfig keeps its configuration and the patterns of the fonts it matched for the life of

@@ -84,8 +84,8 @@ void CThreadRunLoop::State::run(const std::shared_ptr<State>& self)
             [[maybe_unused]] const ssize_t got = ::read(wakeFd, &count, sizeof(count));
         }
         lock.lock();
-        const bool fdReady = std::any_of(fds.begin() + 1, fds.end(),
-                                         [](const pollfd& p) { return p.revents != 0; });
+        const bool fdReady =
+            std::any_of(fds.begin() + 1, fds.end(), [](const pollfd& p) { return p.revents != 0; });
         const auto later = Clock::now();
         const bool timerDue = std::any_of(timers.begin(), timers.end(),
                                           [&](const auto& t) { return t.second.due <= later; });

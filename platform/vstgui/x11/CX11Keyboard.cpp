@@ -1,9 +1,17 @@
 #include "platform/vstgui/x11/CX11Keyboard.h"
 
 #include <xcb/xcb.h>
-#define explicit explicit_ // xkb.h names a struct member "explicit"
+// xkb.h names a struct member "explicit"; clang warns of any macro named after a keyword.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Wkeyword-macro"
+#endif
+#define explicit explicit_
 #include <xcb/xkb.h>
 #undef explicit
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
 #include <xkbcommon/xkbcommon-keysyms.h>
 #include <xkbcommon/xkbcommon-x11.h>
 
@@ -18,16 +26,16 @@ struct VirtualKeyOfSym
 };
 
 constexpr VirtualKeyOfSym kVirtualKeys[] = {
-    {XKB_KEY_Return, VirtualKey::Enter},       {XKB_KEY_KP_Enter, VirtualKey::Enter},
-    {XKB_KEY_Escape, VirtualKey::Escape},      {XKB_KEY_BackSpace, VirtualKey::Backspace},
-    {XKB_KEY_Delete, VirtualKey::Delete},      {XKB_KEY_KP_Delete, VirtualKey::Delete},
-    {XKB_KEY_Left, VirtualKey::Left},          {XKB_KEY_KP_Left, VirtualKey::Left},
-    {XKB_KEY_Right, VirtualKey::Right},        {XKB_KEY_KP_Right, VirtualKey::Right},
-    {XKB_KEY_Up, VirtualKey::Up},              {XKB_KEY_KP_Up, VirtualKey::Up},
-    {XKB_KEY_Down, VirtualKey::Down},          {XKB_KEY_KP_Down, VirtualKey::Down},
-    {XKB_KEY_Home, VirtualKey::Home},          {XKB_KEY_KP_Home, VirtualKey::Home},
-    {XKB_KEY_End, VirtualKey::End},            {XKB_KEY_KP_End, VirtualKey::End},
-    {XKB_KEY_Tab, VirtualKey::Tab},            {XKB_KEY_ISO_Left_Tab, VirtualKey::Tab},
+    {XKB_KEY_Return, VirtualKey::Enter},  {XKB_KEY_KP_Enter, VirtualKey::Enter},
+    {XKB_KEY_Escape, VirtualKey::Escape}, {XKB_KEY_BackSpace, VirtualKey::Backspace},
+    {XKB_KEY_Delete, VirtualKey::Delete}, {XKB_KEY_KP_Delete, VirtualKey::Delete},
+    {XKB_KEY_Left, VirtualKey::Left},     {XKB_KEY_KP_Left, VirtualKey::Left},
+    {XKB_KEY_Right, VirtualKey::Right},   {XKB_KEY_KP_Right, VirtualKey::Right},
+    {XKB_KEY_Up, VirtualKey::Up},         {XKB_KEY_KP_Up, VirtualKey::Up},
+    {XKB_KEY_Down, VirtualKey::Down},     {XKB_KEY_KP_Down, VirtualKey::Down},
+    {XKB_KEY_Home, VirtualKey::Home},     {XKB_KEY_KP_Home, VirtualKey::Home},
+    {XKB_KEY_End, VirtualKey::End},       {XKB_KEY_KP_End, VirtualKey::End},
+    {XKB_KEY_Tab, VirtualKey::Tab},       {XKB_KEY_ISO_Left_Tab, VirtualKey::Tab},
 };
 
 constexpr uint16_t kSelectedEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
@@ -37,10 +45,9 @@ constexpr uint16_t kSelectedEvents = XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY |
 
 CX11Keyboard::CX11Keyboard(xcb_connection_t* connection) : m_connection(connection)
 {
-    if (!xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION,
-                                     XKB_X11_MIN_MINOR_XKB_VERSION,
-                                     XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr,
-                                     &m_firstEvent, nullptr))
+    if (!xkb_x11_setup_xkb_extension(
+            connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+            XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, &m_firstEvent, nullptr))
         return;
     m_deviceId = xkb_x11_get_core_keyboard_device_id(connection);
     m_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
@@ -62,8 +69,8 @@ CX11Keyboard::~CX11Keyboard()
 
 void CX11Keyboard::loadKeymap()
 {
-    xkb_keymap* keymap =
-        xkb_x11_keymap_new_from_device(m_context, m_connection, m_deviceId, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    xkb_keymap* keymap = xkb_x11_keymap_new_from_device(m_context, m_connection, m_deviceId,
+                                                        XKB_KEYMAP_COMPILE_NO_FLAGS);
     xkb_state* state =
         keymap ? xkb_x11_state_new_from_device(keymap, m_connection, m_deviceId) : nullptr;
     if (state == nullptr)

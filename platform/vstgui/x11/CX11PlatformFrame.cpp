@@ -152,8 +152,7 @@ private:
 
 std::unique_ptr<CX11PlatformFrame> CX11PlatformFrame::create(uint32_t parentWindow,
                                                              std::shared_ptr<IRunLoop> runLoop,
-                                                             const CPoint& size,
-                                                             double scaleFactor,
+                                                             const CPoint& size, double scaleFactor,
                                                              std::string& error)
 {
     if (!runLoop)
@@ -166,8 +165,7 @@ std::unique_ptr<CX11PlatformFrame> CX11PlatformFrame::create(uint32_t parentWind
     {
         xcb_disconnect(connection);
         const char* display = std::getenv("DISPLAY");
-        error = std::string("cannot connect to the X display \"") + (display ? display : "") +
-                "\"";
+        error = std::string("cannot connect to the X display \"") + (display ? display : "") + "\"";
         return nullptr;
     }
     std::unique_ptr<CX11PlatformFrame> platform(
@@ -197,8 +195,7 @@ bool CX11PlatformFrame::makeWindow(uint32_t parentWindow, std::string& error)
     int screenNumber = 0;
     // The screen of the parent, whatever DISPLAY's default screen.
     auto geometry = std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)>(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, parentWindow),
-                               nullptr),
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, parentWindow), nullptr),
         &std::free);
     if (!geometry)
     {
@@ -227,23 +224,22 @@ bool CX11PlatformFrame::makeWindow(uint32_t parentWindow, std::string& error)
         XCB_GRAVITY_NORTH_WEST,
         XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
             XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_ENTER_WINDOW |
-            XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS |
-            XCB_EVENT_MASK_KEY_RELEASE | XCB_EVENT_MASK_FOCUS_CHANGE,
+            XCB_EVENT_MASK_LEAVE_WINDOW | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE |
+            XCB_EVENT_MASK_FOCUS_CHANGE,
         screen->default_colormap,
     };
     xcb_create_window(m_connection, m_depth, m_window, parentWindow, 0, 0,
-                      static_cast<uint16_t>(pixelWidth()), static_cast<uint16_t>(pixelHeight()),
-                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visualId, mask, values);
+                      static_cast<uint16_t>(pixelWidth()), static_cast<uint16_t>(pixelHeight()), 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, m_visualId, mask, values);
     m_gc = xcb_generate_id(m_connection);
     const uint32_t noExposures = 0;
     xcb_create_gc(m_connection, m_gc, m_window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 
     static constexpr char kRedrawName[] = "_KORVANE_REDRAW";
     auto atom = std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)>(
-        xcb_intern_atom_reply(m_connection,
-                              xcb_intern_atom(m_connection, 0, sizeof(kRedrawName) - 1,
-                                              kRedrawName),
-                              nullptr),
+        xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof(kRedrawName) - 1, kRedrawName),
+            nullptr),
         &std::free);
     m_redrawAtom = atom ? atom->atom : static_cast<uint32_t>(XCB_ATOM_NONE);
 
@@ -398,8 +394,8 @@ void CX11PlatformFrame::resizeWindow()
         return;
     const uint32_t size[] = {static_cast<uint32_t>(pixelWidth()),
                              static_cast<uint32_t>(pixelHeight())};
-    xcb_configure_window(m_connection, m_window,
-                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_configure_window(m_connection, m_window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         size);
     makeBackBuffer();
     redraw();
 }
