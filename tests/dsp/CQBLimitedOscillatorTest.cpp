@@ -453,6 +453,45 @@ TEST(CQBLimitedOscillatorTest, SawtoothsStartAtTheirMidCycle)
     }
 }
 
+TEST(CQBLimitedOscillatorTest, TrifoldFoldsOnlySamplesPastItsThreshold)
+{
+    // At an eighth of the sample rate the phase steps in eighths: the parabola's steps of
+    // +-5/16 scaled by fs / (8 f (1 - 1/8)) = 8/7 give samples of exactly +-5/14 (samples 2
+    // and 7 of the first cycle), rounded once. A threshold equal to them leaves them alone;
+    // one a rounding below folds them to about 0.
+    const double onThreshold = 5.0 / 14.0;
+    const struct
+    {
+        const char* name;
+        double threshold;
+        bool folded;
+    } cases[] = {
+        {"threshold on the samples", onThreshold, false},
+        {"threshold a rounding below", std::nextafter(onThreshold, 0.0), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Osc osc;
+        osc.m_dBaseFreq = 44100.0 / 8.0;
+        osc.m_uWaveform = Osc::TRIFOLD;
+        osc.m_dFoldThreshold = c.threshold;
+        osc.update();
+        osc.start();
+        const auto x = renderN(osc, 8);
+        if (c.folded)
+        {
+            EXPECT_NEAR(x[7], 0.0, 1e-15);
+            EXPECT_NEAR(x[2], 0.0, 1e-15);
+        }
+        else
+        {
+            EXPECT_EQ(x[7], onThreshold) << "off by " << x[7] - onThreshold;
+            EXPECT_EQ(x[2], -onThreshold) << "off by " << x[2] + onThreshold;
+        }
+    }
+}
+
 TEST(CQBLimitedOscillatorTest, SineFoldIsPeriodicAndBounded)
 {
     // 1000 samples per cycle, so some sample lands close to the fold point.
