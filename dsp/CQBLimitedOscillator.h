@@ -79,12 +79,14 @@ inline double CQBLimitedOscillator::triangle(bool wrapped, double phase)
     const double delta = parabola - m_dTriPrevious;
     m_dTriPrevious = parabola;
     // The difference scales with the increment; at a zero frequency (or an increment of one
-    // cycle) there is no slope to normalise, so the scale is 0 rather than a division by 0.
+    // cycle) there is no slope to normalise, so the result is 0 rather than a division by 0.
+    // Multiplied before dividing, as designed: the other rounding moves samples that land on a
+    // fold threshold across it.
     const double denominator = 8.0 * m_dFrequency * (1.0 - m_dPhaseInc);
-    double scale = denominator != 0.0 ? m_dSampleRate / denominator : 0.0;
-    if (!std::isfinite(scale))
-        scale = 0.0;
-    return delta * scale;
+    if (denominator == 0.0)
+        return 0.0;
+    const double scaled = delta * m_dSampleRate / denominator;
+    return std::isfinite(scaled) ? scaled : 0.0;
 }
 
 inline double CQBLimitedOscillator::square(double phase) const

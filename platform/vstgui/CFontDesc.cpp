@@ -1,5 +1,6 @@
 #include "platform/vstgui/CFontDesc.h"
 
+#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <utility>
@@ -28,11 +29,11 @@ PangoFontDescription* CFontDesc::createPangoFontDescription() const
 
 std::string CFontDesc::getResolvedFamily() const
 {
-    PangoFontMap* fontMap = pango_cairo_font_map_get_default();
-    PangoContext* context = pango_font_map_create_context(fontMap);
+    PangoFontMap* map = fontMap();
+    PangoContext* context = pango_font_map_create_context(map);
     PangoFontDescription* wanted = createPangoFontDescription();
     std::string family;
-    if (PangoFont* font = pango_font_map_load_font(fontMap, context, wanted))
+    if (PangoFont* font = pango_font_map_load_font(map, context, wanted))
     {
         PangoFontDescription* used = pango_font_describe(font);
         if (const char* name = pango_font_description_get_family(used))
@@ -43,6 +44,15 @@ std::string CFontDesc::getResolvedFamily() const
     pango_font_description_free(wanted);
     g_object_unref(context);
     return family;
+}
+
+PangoFontMap* fontMap()
+{
+    // Once per process, before any map: pango's own start-up thread then finds fontconfig
+    // running and makes nothing that this thread reads.
+    static const bool fontconfigStarted = FcInit() == FcTrue;
+    static_cast<void>(fontconfigStarted);
+    return pango_cairo_font_map_get_default();
 }
 
 } // namespace VSTGUI

@@ -7,6 +7,7 @@
 #include <utility>
 
 typedef struct _PangoFontDescription PangoFontDescription;
+typedef struct _PangoFontMap PangoFontMap;
 
 // A font by family name, size and style. The family resolves through fontconfig (via pango)
 // when text is drawn, so a name the machine lacks gets its closest face: "Arial" draws with
@@ -57,5 +58,10 @@ private:
     CCoord m_size = 12.0;
     int32_t m_style = kNormalFace;
 };
+
+// Pango's font map for the calling thread, the only way text reaches pango. Fontconfig is started
+// on the calling thread before pango's first map exists: pango would otherwise start it on a
+// thread of its own and wait for it in a way the thread checker cannot see.
+PangoFontMap* fontMap();
 
 } // namespace VSTGUI

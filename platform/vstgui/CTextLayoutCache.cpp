@@ -41,8 +41,7 @@ PangoLayout* createLayout(PangoContext* pango, const CFontDesc& font, std::strin
 }
 } // namespace
 
-CTextLayoutCache::CTextLayoutCache()
-    : m_pango(pango_font_map_create_context(pango_cairo_font_map_get_default()))
+CTextLayoutCache::CTextLayoutCache() : m_pango(pango_font_map_create_context(fontMap()))
 {
     // Unhinted metrics and unrounded glyph positions: a string is as wide in points at 2x as at
     // 1x, and twice as wide at twice the size.

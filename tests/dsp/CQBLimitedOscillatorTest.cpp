@@ -426,11 +426,70 @@ TEST(CQBLimitedOscillatorTest, PulseWidthModulationMovesAndClampsTheDutyCycle)
 
 TEST(CQBLimitedOscillatorTest, SawtoothsStartAtTheirMidCycle)
 {
-    EXPECT_EQ(renderN({Osc::SAW1, 44100.0, 440.0}, 1)[0], 0.0);
-    EXPECT_NEAR(renderN({Osc::SAW3, 44100.0, 440.0}, 1)[0], 0.0, 1e-15);
-    // SAW2's bend puts its mid-cycle value above zero.
-    EXPECT_NEAR(renderN({Osc::SAW2, 44100.0, 440.0}, 1)[0],
-                2.0 * std::tanh(0.75) / std::tanh(1.5) - 1.0, 1e-12);
+    struct Case
+    {
+        unsigned waveform;
+        bool symmetric; // odd about mid-cycle, so it starts at 0
+    };
+    const Case cases[] = {{Osc::SAW1, true}, {Osc::SAW2, false}, {Osc::SAW3, true}};
+    // 441 Hz is 100 samples a cycle: a start at mid-cycle puts the first wrap 50 samples in,
+    // and the first sample is the one in the middle of every later cycle.
+    constexpr std::size_t kCycle = 100;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(waveformName(c.waveform));
+        const auto x = renderN({c.waveform, 44100.0, 441.0}, 4 * kCycle);
+        std::size_t steepestDrop = 1;
+        for (std::size_t i = 1; i < kCycle; ++i)
+            if (x[i] - x[i - 1] < x[steepestDrop] - x[steepestDrop - 1])
+                steepestDrop = i;
+        EXPECT_NEAR(static_cast<double>(steepestDrop), kCycle / 2.0, 1.0);
+        for (std::size_t i = kCycle; i < x.size(); i += kCycle)
+            EXPECT_NEAR(x[i], x[0], 1e-9) << "sample " << i;
+        if (c.symmetric)
+            EXPECT_NEAR(x[0], 0.0, 1e-15);
+        else
+            EXPECT_GT(x[0], 0.1) << "the bend lifts the middle of the ramp";
+    }
+}
+
+TEST(CQBLimitedOscillatorTest, TrifoldFoldsOnlySamplesPastItsThreshold)
+{
+    // At an eighth of the sample rate the phase steps in eighths: the parabola's steps of
+    // +-5/16 scaled by fs / (8 f (1 - 1/8)) = 8/7 give samples of exactly +-5/14 (samples 2
+    // and 7 of the first cycle), rounded once. A threshold equal to them leaves them alone;
+    // one a rounding below folds them to about 0.
+    const double onThreshold = 5.0 / 14.0;
+    const struct
+    {
+        const char* name;
+        double threshold;
+        bool folded;
+    } cases[] = {
+        {"threshold on the samples", onThreshold, false},
+        {"threshold a rounding below", std::nextafter(onThreshold, 0.0), true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Osc osc;
+        osc.m_dBaseFreq = 44100.0 / 8.0;
+        osc.m_uWaveform = Osc::TRIFOLD;
+        osc.m_dFoldThreshold = c.threshold;
+        osc.update();
+        osc.start();
+        const auto x = renderN(osc, 8);
+        if (c.folded)
+        {
+            EXPECT_NEAR(x[7], 0.0, 1e-15);
+            EXPECT_NEAR(x[2], 0.0, 1e-15);
+        }
+        else
+        {
+            EXPECT_EQ(x[7], onThreshold) << "off by " << x[7] - onThreshold;
+            EXPECT_EQ(x[2], -onThreshold) << "off by " << x[2] + onThreshold;
+        }
+    }
 }
 
 TEST(CQBLimitedOscillatorTest, SineFoldIsPeriodicAndBounded)

@@ -104,7 +104,14 @@ TEST(CPlugInWriteTest, AbsentPositionsAndUnboundControlsChangeNothing)
     bare.applyQueuedAutomation();
     bare.advanceSmoothing();
     EXPECT_EQ(bare.getNormalized(0), 0.0f);
-    EXPECT_TRUE(bare.prepareToRender());
+    // Preparing finds nothing to smooth: its blocks need no splitting, and there is still no
+    // control to write or read.
+    bare.prepareToRender();
+    EXPECT_FALSE(bare.controlsMoveWithinBlocks());
+    EXPECT_EQ(bare.controlAt(0), nullptr);
+    bare.setPlain(0, 0.5f);
+    bare.advanceSmoothing();
+    EXPECT_EQ(bare.getPlain(0), 0.0f);
 }
 
 TEST(CPlugInWriteTest, NonNumbersAreIgnoredAndHugeValuesLimited)

@@ -3,9 +3,14 @@
 #include "support/AllocationCounter.h"
 #include "support/Measure.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -17,7 +22,7 @@ using korvane::test::rms;
 using korvane::test::toDb;
 using korvane::test::zeroCrossingHz;
 
-double noteHz(int note)
+double noteHz(double note)
 {
     return 440.0 * std::pow(2.0, (note - 69) / 12.0);
 }
@@ -49,8 +54,20 @@ TEST_F(CQuorSynthConstructionTest, PublishesItsControlsAndFrameSettings)
     EXPECT_EQ(synth->m_joystickY.exchangeIndex, 124);
     EXPECT_TRUE(synth->m_joystickX.joystickMode);
 
-    EXPECT_TRUE(synth->buildControls());
-    EXPECT_EQ(synth->m_controls.count(), 123u) << "a second build adds nothing";
+    // A second build adds nothing and leaves every published control, and its value, as it was.
+    set(Id::m_dFcControl, 60);
+    const auto published = [&]
+    {
+        std::vector<std::tuple<const CControlSpec*, uint32_t, float>> list;
+        for (uint32_t position = 0; position < synth->m_controlCount; ++position)
+            list.emplace_back(synth->controlAt(position), synth->controlAt(position)->id,
+                              synth->getPlain(position));
+        return list;
+    };
+    const auto before = published();
+    synth->buildControls();
+    EXPECT_EQ(synth->m_controls.count(), 123u);
+    EXPECT_EQ(published(), before);
 }
 
 TEST_F(CQuorSynthConstructionTest, MembersHoldTheirDefaults)
@@ -461,7 +478,106 @@ TEST_F(CQuorSynthRoutingTest, PostFilterClipOnlyFromTwoUp)
 
 // ---- Filters ----------------------------------------------------------------------------------
 
-using CQuorSynthFilterTest = SynthFixture;
+// Controls written in order, as a host would.
+struct Setting
+{
+    int id;
+    double value;
+};
+
+// A held note of one oscillator alone in the clean patch, for measuring its steady sound.
+class HeldNoteFixture : public SynthFixture
+{
+protected:
+    // Whole cycles of the note after its attack, so a level or a share of the cycle does not
+    // depend on where the window ends. The settings `during` are written after the first block.
+    std::vector<double> heldCycles(int osc, const std::vector<Setting>& settings, int note,
+                                   uint32_t velocity = 127, const std::vector<Setting>& during = {})
+    {
+        fresh();
+        prepare();
+        cleanPatch();
+        solo(osc);
+        set(Id::m_dSustainLevel, 1); // a steady level from the attack on
+        for (const Setting& s : settings)
+            set(s.id, s.value);
+        synth->onNoteOn(0, note, velocity);
+        auto out = render(kBlock);
+        for (const Setting& s : during)
+            set(s.id, s.value);
+        const double period = 44100.0 / noteHz(note);
+        const auto cycles = static_cast<std::size_t>((kFrames - kSettleFrames) / period);
+        const auto end = kSettleFrames + static_cast<std::size_t>(std::lround(cycles * period));
+        const auto rest = render(end - kBlock);
+        out.insert(out.end(), rest.begin(), rest.end());
+        return std::vector<double>(out.begin() + kSettleFrames, out.end());
+    }
+
+    static constexpr std::size_t kBlock = 64;
+    static constexpr std::size_t kFrames = 8192;
+    static constexpr std::size_t kSettleFrames = 2048;
+};
+
+// Measures a filter slot from the outside: a held sine note through the slot against the same
+// note through the slot wide open, so the oscillator, the envelopes and the amplifier cancel.
+class CQuorSynthFilterTest : public HeldNoteFixture
+{
+protected:
+    // A routing that hears only this slot, and the controls that set it.
+    struct Slot
+    {
+        const char* name;
+        uint32_t routing;
+        uint32_t mixStep; // every oscillator into this slot
+        int cutoff;
+    };
+    static constexpr Slot kSlot1 = {"slot 1", 0, 0, Id::m_dFcControl};
+    static constexpr Slot kSlot2 = {"slot 2", 1, 20, Id::m_dFcControl2};
+
+    double level(const Slot& slot, int note, const std::vector<Setting>& settings)
+    {
+        // Wide open unless the settings close it.
+        std::vector<Setting> all = {{Id::m_SeriesParralell, static_cast<double>(slot.routing)},
+                                    {Id::m_OSC1FR, static_cast<double>(slot.mixStep)},
+                                    {slot.cutoff, 200}};
+        all.insert(all.end(), settings.begin(), settings.end());
+        return rms(heldCycles(0, all, note));
+    }
+
+    double gainDb(const Slot& slot, int note, const std::vector<Setting>& settings)
+    {
+        auto open = m_openLevels.find({slot.routing, note});
+        if (open == m_openLevels.end())
+            open = m_openLevels.emplace(std::pair{slot.routing, note}, level(slot, note, {})).first;
+        return toDb(level(slot, note, settings)) - toDb(open->second);
+    }
+
+    // Where a low-pass response falls through levelDb, interpolated between the notes within
+    // half an octave of nearHz; NaN when it does not cross there.
+    double fallsThroughHz(const Slot& slot, const std::vector<Setting>& settings, double levelDb,
+                          double nearHz)
+    {
+        const int from = static_cast<int>(std::lround(69.0 + 12.0 * std::log2(nearHz / 440.0))) - 6;
+        double above = gainDb(slot, from, settings);
+        if (!(above > levelDb))
+            return std::numeric_limits<double>::quiet_NaN();
+        for (int note = from + 1; note <= from + 12; ++note)
+        {
+            const double g = gainDb(slot, note, settings);
+            if (g <= levelDb)
+                return noteHz(note - 1 + (above - levelDb) / (above - g));
+            above = g;
+        }
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+
+    // A two-pole low-pass at its least resonance (two coincident real poles) is 6 dB down at
+    // its cutoff, in the analog model and in its pre-warped digital form alike.
+    static constexpr double kTwoPoleCutoffDb = -6.0206;
+
+private:
+    std::map<std::pair<uint32_t, int>, double> m_openLevels;
+};
 
 TEST_F(CQuorSynthFilterTest, EveryFilterOneModelFiltersTheVoice)
 {
@@ -497,23 +613,64 @@ TEST_F(CQuorSynthFilterTest, EveryFilterOneModelFiltersTheVoice)
 
 TEST_F(CQuorSynthFilterTest, ModelSwitchMovesTheRightFilterIntoEachSlot)
 {
-    prepare();
-    set(Id::m_dFcControl, 50);
-    set(Id::m_fFilterM1, 5);
-    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::moogA));
-    EXPECT_EQ(probe().filterSlot(0)->m_uFilterType, 5u);
-    EXPECT_DOUBLE_EQ(probe().filterSlot(0)->m_dCutoffControl, 50 * 90 * 0.5);
-    set(Id::m_fFilterM1, 12);
-    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::k35));
-    set(Id::m_fFilterM1, 3);
-    EXPECT_EQ(probe().filterSlot(0), probe().filterModel(Model::diode));
+    // The cutoff at 440 Hz (Fc 9.78 at half range, 90 Hz a step), written before the switch; levels
+    // at two octaves below, at and two octaves above it, against the analog responses of each model
+    // at its least resonance (one-pole sections).
+    constexpr double kFc = 440.0 / 45.0;
+    constexpr int kProbes[3] = {45, 69, 93}; // 110, 440 and 1760 Hz
+    const struct
+    {
+        const char* name;
+        const Slot& slot;
+        std::vector<Setting> settings;
+        double expectedDb[3];
+    } cases[] = {
+        {"SEM_LPF2", kSlot1, {{Id::m_fFilterM1, 0}}, {-0.53, -6.02, -24.61}},
+        {"SEM_HPF2", kSlot1, {{Id::m_fFilterM1, 1}}, {-24.61, -6.02, -0.53}},
+        {"MG_LPF4", kSlot1, {{Id::m_fFilterM1, 5}}, {-1.05, -12.04, -49.22}},
+        {"MG_BPF2", kSlot1, {{Id::m_fFilterM1, 7}}, {-6.55, 0.0, -6.55}},
+        {"MG_HPF4 after K35_HPF",
+         kSlot1,
+         {{Id::m_fFilterM1, 12}, {Id::m_fFilterM1, 8}},
+         {-49.22, -12.04, -1.05}},
+        {"MG_LPF4, then slot 2 switched and moved",
+         kSlot1,
+         {{Id::m_fFilterM1, 5}, {Id::m_dFcControl2, 20}, {Id::m_Moogtype, 5}},
+         {-1.05, -12.04, -49.22}},
+        {"Mg_LPF2", kSlot2, {{Id::m_Moogtype, 0}}, {-0.53, -6.02, -24.61}},
+        {"Mg_HPF2", kSlot2, {{Id::m_Moogtype, 2}}, {-24.61, -6.02, -0.53}},
+        {"Mg_BPF4", kSlot2, {{Id::m_Moogtype, 5}}, {-13.09, 0.0, -13.09}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.slot.name << " " << c.name);
+        std::vector<Setting> settings = {{c.slot.cutoff, kFc}, {Id::m_filterrange1, 0.5}};
+        settings.insert(settings.end(), c.settings.begin(), c.settings.end());
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(gainDb(c.slot, kProbes[k], settings), c.expectedDb[k], 0.5)
+                << "at " << noteHz(kProbes[k]) << " Hz";
+    }
+}
 
-    set(Id::m_dFcControl2, 20);
-    set(Id::m_Moogtype, 5);
-    EXPECT_EQ(probe().filterSlot(1), probe().filterModel(Model::moogB));
-    EXPECT_EQ(probe().filterModel(Model::moogB)->m_uFilterType, 9u);
-    EXPECT_DOUBLE_EQ(probe().filterModel(Model::moogB)->m_dCutoffControl, 20 * 90 * 0.5);
-    EXPECT_DOUBLE_EQ(probe().filterModel(Model::diode)->m_dCutoffControl, 50 * 90 * 0.5);
+TEST_F(CQuorSynthFilterTest, CutoffFollowsFcTimesRange)
+{
+    // Both slots in their two-pole low-pass: the cutoff is where they are 6 dB down.
+    const struct
+    {
+        const Slot& slot;
+        double fc, range, expectedHz;
+    } cases[] = {
+        {kSlot1, 50, 0.5, 2250.0},     {kSlot1, 100, 0.25, 2250.0}, {kSlot1, 20, 0.5, 900.0},
+        {kSlot1, 20, 0.99999, 1800.0}, {kSlot2, 50, 0.5, 2250.0},   {kSlot2, 20, 0.25, 450.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.slot.name << " Fc " << c.fc << " range " << c.range);
+        const double hz =
+            fallsThroughHz(c.slot, {{c.slot.cutoff, c.fc}, {Id::m_filterrange1, c.range}},
+                           kTwoPoleCutoffDb, c.expectedHz);
+        EXPECT_NEAR(hz, c.expectedHz, c.expectedHz * 0.01);
+    }
 }
 
 TEST_F(CQuorSynthFilterTest, OutOfRangeModelsLeaveTheSlotsAlone)
@@ -527,20 +684,39 @@ TEST_F(CQuorSynthFilterTest, OutOfRangeModelsLeaveTheSlotsAlone)
     EXPECT_EQ(probe().filterModel(Model::moogB)->m_uFilterType, 4u);
 }
 
-TEST_F(CQuorSynthFilterTest, FilterTwoModulationMovesSlotTwo)
+TEST_F(CQuorSynthFilterTest, FullCutoffModulationMovesTheCutoffByAbout47Semitones)
 {
-    prepare();
-    set(Id::m_SeriesParralell, 1);
-    set(Id::m_FILT2modsc, 5); // VEL
-    set(Id::m_Filt2mamount, 1);
-    synth->onNoteOn(0, 60, 127);
-    render(64);
-    EXPECT_NEAR(probe().filterSlot(1)->m_dCutoffMod, 46.88, 0.01);
+    // From 200 Hz (Fc 4.44 at half range, 90 Hz a step) to about 3 kHz, by velocity 127 at full
+    // amount or by the filter envelope at its full sustain and full depth.
+    const std::vector<Setting> envelopeHeld = {{Id::m_dAttackTime_mSecf, 1},
+                                               {Id::m_dSustainLevelf, 1}};
+    const struct
+    {
+        const char* name;
+        const Slot& slot;
+        std::vector<Setting> modulation;
+    } cases[] = {
+        {"velocity", kSlot1, {{Id::m_FILT1modsc, 5}, {Id::m_Filt1mamount, 1}}},
+        {"velocity", kSlot2, {{Id::m_FILT2modsc, 5}, {Id::m_Filt2mamount, 1}}},
+        {"filter envelope", kSlot1, {{Id::m_FilterEnv1, 1}}},
+        {"filter envelope", kSlot2, {{Id::m_FilterEnv2, 1}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.slot.name << " by " << c.name);
+        std::vector<Setting> settings = envelopeHeld;
+        settings.insert(settings.end(), {{c.slot.cutoff, 200.0 / 45.0}, {Id::m_filterrange1, 0.5}});
+        const double unmodulated = fallsThroughHz(c.slot, settings, kTwoPoleCutoffDb, 200.0);
+        settings.insert(settings.end(), c.modulation.begin(), c.modulation.end());
+        const double modulated = fallsThroughHz(c.slot, settings, kTwoPoleCutoffDb, 3000.0);
+        EXPECT_NEAR(unmodulated, 200.0, 2.0);
+        EXPECT_NEAR(12.0 * std::log2(modulated / unmodulated), 46.88, 0.2);
+    }
 }
 
 // ---- Modulation ------------------------------------------------------------------------------
 
-using CQuorSynthModulationTest = SynthFixture;
+using CQuorSynthModulationTest = HeldNoteFixture;
 
 TEST_F(CQuorSynthModulationTest, VelocityPitchModulation)
 {
@@ -622,26 +798,91 @@ TEST_F(CQuorSynthModulationTest, LfoRateFollowsTempoAndNoteLength)
 
 TEST_F(CQuorSynthModulationTest, FoldFollowsItsSourceOrItsControl)
 {
-    prepare();
-    set(Id::m_foldback1, 0.8);
-    EXPECT_DOUBLE_EQ(probe().oscillator(1).m_dFoldThreshold, static_cast<double>(0.8f));
-    set(Id::m_FOLD1MODSC, 5);
-    set(Id::m_FOLD1MODAMOUNT, 0.5);
-    synth->onNoteOn(0, 60, 127);
-    render(16);
-    EXPECT_NEAR(probe().oscillator(0).m_dFoldThreshold, 0.5 * 0.999998, 1e-9);
+    // SINEFOLD follows its sine up to the threshold and folds the tops above it to about 0: the
+    // highest point where it still follows the plain sine, against the sine's peak, is the
+    // threshold (the filter rings a little after each fold's edge). Velocity v is the source
+    // v / 127.
+    const struct
+    {
+        const char* name;
+        int osc;
+        std::vector<Setting> settings;
+        uint32_t velocity;
+        double threshold;
+    } cases[] = {
+        {"oscillator 1 by its control", 0, {{Id::m_foldback0, 0.3}}, 127, 0.3},
+        {"oscillator 2 by its control", 1, {{Id::m_foldback1, 0.8}}, 127, 0.8},
+        {"oscillator 1 by velocity 127",
+         0,
+         {{Id::m_FOLD1MODSC, 5}, {Id::m_FOLD1MODAMOUNT, 0.3}},
+         127,
+         0.3},
+        {"oscillator 1 by velocity 64",
+         0,
+         {{Id::m_FOLD1MODSC, 5}, {Id::m_FOLD1MODAMOUNT, 0.6}},
+         64,
+         0.6 * 64 / 127},
+        {"oscillator 3 by velocity over its control",
+         2,
+         {{Id::m_foldback2, 0.8}, {Id::m_FOLD3MODSC, 5}, {Id::m_FOLD3MODAMOUNT, 0.4}},
+         127,
+         0.4},
+    };
+    const int waveforms[] = {Id::m_uOscWaveform, Id::m_uOscWaveform2, Id::m_uOscWaveform3};
+    constexpr int kNote = 21; // 27.5 Hz: 1604 samples a cycle, so some land close to the fold
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<Setting> settings = c.settings;
+        settings.push_back({waveforms[c.osc], CQBLimitedOscillator::SINEFOLD});
+        const auto folded = heldCycles(c.osc, settings, kNote, c.velocity);
+        const auto plain = heldCycles(c.osc, c.settings, kNote, c.velocity); // SINE
+        const double sinePeak = peak(plain);
+        double followedUpTo = 0.0;
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            if (std::fabs(folded[i] - plain[i]) < 1e-3 * sinePeak)
+                followedUpTo = std::max(followedUpTo, plain[i]);
+        EXPECT_NEAR(followedUpTo / sinePeak, c.threshold, 0.01);
+    }
 }
 
-TEST_F(CQuorSynthModulationTest, PulseWidthInputFollowsItsAmount)
+TEST_F(CQuorSynthModulationTest, PulseWidthFollowsItsAmountAndSource)
 {
-    prepare();
-    set(Id::m_PWMmamount, 1);
-    synth->onNoteOn(0, 60, 100);
-    render(16);
-    EXPECT_EQ(probe().oscillator(0).m_dPwmInput, -1.0) << "amount with no source: narrowest pulse";
-    set(Id::m_PWMmamount, 0);
-    render(16);
-    EXPECT_EQ(probe().oscillator(0).m_dPwmInput, 0.0);
+    // The share of each cycle that SQUARE spends above the middle of its two levels. With an
+    // amount the width input is 2 * amount * source - 1, each unit of it 48 points of width.
+    // Without a source the input reaches the width at the oscillators' next update, here when
+    // the host writes the amount again during the note.
+    const struct
+    {
+        const char* name;
+        double width;
+        uint32_t source;
+        double amount;
+        uint32_t velocity;
+        double share;
+    } cases[] = {
+        {"no amount: the control's width", 50, 0, 0, 100, 0.5},
+        {"no amount: a narrower control", 30, 0, 0, 100, 0.3},
+        {"amount with no source: the narrowest pulse", 50, 0, 1, 100, 0.02},
+        {"a small amount with no source: the narrowest too", 50, 0, 0.1, 100, 0.02},
+        {"half amount of velocity 127: the control's width", 50, 5, 0.5, 127, 0.5},
+        {"full amount of velocity 127: the widest pulse", 50, 5, 1, 127, 0.98},
+        {"a quarter amount of velocity 127", 50, 5, 0.25, 127, 0.26},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto x = heldCycles(0,
+                                  {{Id::m_uOscWaveform, CQBLimitedOscillator::SQUARE},
+                                   {Id::m_PWM1, c.width},
+                                   {Id::m_PWMmodsc, static_cast<double>(c.source)},
+                                   {Id::m_PWMmamount, c.amount}},
+                                  45, c.velocity, {{Id::m_PWMmamount, c.amount}}); // 110 Hz
+        const auto [low, high] = std::minmax_element(x.begin(), x.end());
+        const double middle = 0.5 * (*low + *high);
+        const auto above = std::count_if(x.begin(), x.end(), [&](double v) { return v > middle; });
+        EXPECT_NEAR(static_cast<double>(above) / x.size(), c.share, 0.005);
+    }
 }
 
 // ---- Audio-thread discipline ----------------------------------------------------------------

@@ -88,10 +88,12 @@ TEST_F(IdleRunLoopTest, DescriptorHandlerRunsOnlyOnTurnsItIsReadable)
 TEST_F(IdleRunLoopTest, TimerFiresWhenDueAndOnceATurnForASlowHost)
 {
     IdleRunLoop loop;
-    Handler timer;
+    Handler timer, notYetDue;
     ASSERT_EQ(loop.registerTimer(&timer, 30), kResultTrue);
+    // A minute, so that no pause of a busy machine makes it due during the test.
+    ASSERT_EQ(loop.registerTimer(&notYetDue, 60000), kResultTrue);
     loop.idle();
-    EXPECT_EQ(timer.calls, 0);
+    EXPECT_EQ(notYetDue.calls, 0);
     sleepMs(40);
     loop.idle();
     EXPECT_EQ(timer.calls, 1);
@@ -103,6 +105,8 @@ TEST_F(IdleRunLoopTest, TimerFiresWhenDueAndOnceATurnForASlowHost)
     sleepMs(40);
     loop.idle();
     EXPECT_EQ(timer.calls, 2);
+    EXPECT_EQ(notYetDue.calls, 0);
+    EXPECT_EQ(loop.unregisterTimer(&notYetDue), kResultTrue);
 }
 
 TEST_F(IdleRunLoopTest, HandlersMayUnregisterThemselvesAndOthersDuringATurn)

@@ -130,12 +130,13 @@ TEST(ProcessorRealtimeTest, NoParameterChangeInABlockAllocatesOrTouchesTheBankFi
     host.process(32);
     EXPECT_EQ(allocations.count(), 0u);
     EXPECT_EQ(g_audioThreadOperations.load(), 0);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    // The worker polls ten times a second; a busy machine under a sanitizer may take far longer.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (korvane::test::recordInFile<CPresetBank::kRecordBytes>(bank.path, 17) != expected &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(korvane::test::recordInFile<CPresetBank::kRecordBytes>(bank.path, 17), expected)
-        << "the save did not reach the file in 1 s";
+        << "the save did not reach the file in 30 s";
     EXPECT_NE(expected, onDiskBefore);
     CPresetBank::setFileOperationHook(nullptr);
 }

@@ -98,7 +98,7 @@ TEST_F(Vst2AudioThreadTest, SetParameterOffTheUiThreadLocksAndAllocatesNothing)
         {
             ASSERT_EQ(dispatch(op::editClose), 1);
         }
-        const Picture before = c.editor == Editor::open ? m_x11.capture(m_window) : Picture{};
+        const Picture before = c.editor == Editor::open ? settledPicture() : Picture{};
 
         const AudioThreadRun run = setFromAnotherThread(m_instance->plug, c.offset);
         EXPECT_EQ(run.locks, 0u);
@@ -109,10 +109,8 @@ TEST_F(Vst2AudioThreadTest, SetParameterOffTheUiThreadLocksAndAllocatesNothing)
         std::thread([&] { m_instance->setParameter(knob, c.knobValue); }).join();
         if (c.editor != Editor::open)
             continue;
-        idleFor(kSettleMs);
-        EXPECT_GT(m_x11.capture(m_window).differingPixels(before, kKnobX - kKnobHalf,
-                                                          kKnobY - kKnobHalf, kKnobX + kKnobHalf,
-                                                          kKnobY + kKnobHalf),
+        EXPECT_GT(settledPicture().differingPixels(before, kKnobX - kKnobHalf, kKnobY - kKnobHalf,
+                                                   kKnobX + kKnobHalf, kKnobY + kKnobHalf),
                   20);
     }
 }

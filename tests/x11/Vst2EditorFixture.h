@@ -32,6 +32,8 @@ protected:
     // A host idles its editors some 20 to 50 times a second.
     static constexpr int kIdleIntervalMs = 20;
     static constexpr int kSettleMs = 250;
+    // More than one of the editor's 50 ms ticks, between captures that must agree.
+    static constexpr int kRecheckMs = 60;
 
     static void SetUpTestSuite()
     {
@@ -79,6 +81,13 @@ protected:
     {
         ASSERT_EQ(dispatch(vst2host::op::editOpen, 0, windowPointer(m_window)), 1);
         idleFor(kSettleMs);
+    }
+
+    // The editor's picture after the host idled it a while, once it no longer changes.
+    Picture settledPicture()
+    {
+        idleFor(kSettleMs);
+        return m_x11.settledCapture(m_window, [this] { idleFor(kRecheckMs); });
     }
 
     static inline std::unique_ptr<XvfbServer> s_server;

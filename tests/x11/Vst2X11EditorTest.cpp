@@ -64,8 +64,7 @@ TEST_F(Vst2X11EditorTest, OpensInTheHostWindowAtTheSizeItAnnounced)
     EXPECT_EQ(m_x11.firstChildSize(m_window), std::make_pair(kEditorWidth, kEditorHeight));
 
     // Drawn by idle calls alone: the panel, its knobs and texts, not an empty window.
-    idleFor(kSettleMs);
-    const Picture picture = m_x11.capture(m_window);
+    const Picture picture = settledPicture();
     ASSERT_EQ(picture.width, kEditorWidth);
     EXPECT_GE(picture.distinctColours(0, 0, kEditorWidth, kEditorHeight), 64);
     EXPECT_GE(picture.distinctColours(kKnobX - kKnobHalf, kKnobY - kKnobHalf, kKnobX + kKnobHalf,
@@ -80,7 +79,7 @@ TEST_F(Vst2X11EditorTest, OpensInTheHostWindowAtTheSizeItAnnounced)
 TEST_F(Vst2X11EditorTest, DraggingAKnobIsOneAutomatedGestureOfTheHost)
 {
     openEditor();
-    const Picture before = m_x11.capture(m_window);
+    const Picture before = settledPicture();
     m_host.calls.clear();
 
     dragKnobUp();
@@ -107,9 +106,8 @@ TEST_F(Vst2X11EditorTest, DraggingAKnobIsOneAutomatedGestureOfTheHost)
     EXPECT_GT(last, 0.15f);
     // The host's value is the one it was told.
     EXPECT_FLOAT_EQ(m_instance->parameter(index), last);
-    EXPECT_GT(m_x11.capture(m_window).differingPixels(before, kKnobX - kKnobHalf,
-                                                      kKnobY - kKnobHalf, kKnobX + kKnobHalf,
-                                                      kKnobY + kKnobHalf),
+    EXPECT_GT(settledPicture().differingPixels(before, kKnobX - kKnobHalf, kKnobY - kKnobHalf,
+                                               kKnobX + kKnobHalf, kKnobY + kKnobHalf),
               20);
 }
 

@@ -49,6 +49,8 @@ constexpr int kFieldRight = 920;
 constexpr int kFieldBottom = 210;
 // Long enough for a few of the editor's 50 ms ticks.
 constexpr int kSettleMs = 250;
+// More than one tick, between captures that must agree.
+constexpr int kRecheckMs = 60;
 
 struct HostEdit
 {
@@ -263,7 +265,7 @@ protected:
     Picture settledPicture()
     {
         m_runLoop.runFor(kSettleMs);
-        return m_host.capture(m_window);
+        return m_host.settledCapture(m_window, [this] { m_runLoop.runFor(kRecheckMs); });
     }
 
     // A press left of the knob's centre, a drag over its top to the right, a release, the run

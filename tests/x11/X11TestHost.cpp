@@ -200,6 +200,21 @@ Picture X11TestHost::capture(xcb_window_t window)
     return picture;
 }
 
+Picture X11TestHost::settledCapture(xcb_window_t window, const std::function<void()>& turn)
+{
+    constexpr int kMostTurns = 50;
+    Picture last = capture(window);
+    for (int i = 0; i < kMostTurns; ++i)
+    {
+        turn();
+        Picture next = capture(window);
+        if (next.width == last.width && next.pixels == last.pixels)
+            return next;
+        last = std::move(next);
+    }
+    return last;
+}
+
 void X11TestHost::moveTo(int x, int y)
 {
     xcb_test_fake_input(m_connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, m_screen->root,

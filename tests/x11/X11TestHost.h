@@ -3,6 +3,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -58,6 +59,9 @@ public:
     // Size of the first child of window, or 0 x 0.
     std::pair<int, int> firstChildSize(xcb_window_t window);
     Picture capture(xcb_window_t window);
+    // The picture once two captures in a row agree, turning the host's loop between them: a
+    // busy server may not yet have drawn all that the editor sent (for at most some seconds).
+    Picture settledCapture(xcb_window_t window, const std::function<void()>& turn);
 
     // XTest input, in root coordinates (the host window sits at 0, 0).
     void moveTo(int x, int y);

@@ -8,6 +8,8 @@
 #include "CPanelArt.h"
 #include "CPanelLayout.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -67,6 +69,9 @@ std::vector<CArtImage> allImages(const CPanelLayout& layout)
 
 int run(const std::string& uidesc, const std::string& folder)
 {
+    // Fontconfig starts here, before pango's first font map would start it on a thread of its
+    // own: the thread checker cannot see pango wait for that thread.
+    FcInit();
     const CPanelLayout layout(uidesc);
     std::filesystem::create_directories(folder);
     for (const CArtImage& art : allImages(layout))

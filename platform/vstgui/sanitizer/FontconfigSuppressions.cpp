@@ -9,9 +9,10 @@ extern "C" __attribute__((visibility("default"), used)) const char* __lsan_defau
     return "leak:libfontconfig.so\n";
 }
 
-// Pango starts fontconfig on a thread of its own while the first layout waits for it; the two
-// meet inside fontconfig, whose own synchronisation the thread checker cannot see.
+// Pango matches a new font's pattern on a worker thread, where fontconfig copies the pattern's
+// strings, and hands the result over under glib's own locks, which the thread checker cannot
+// see. (Fontconfig itself starts on the thread that first draws text: see fontMap.)
 extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
 {
-    return "race:libfontconfig.so\n";
+    return "race:FcValueSave\n";
 }
