@@ -58,7 +58,7 @@ test-asan: deps
 # host's audio threads against the open editor; any report fails.
 test-tsan: deps
 	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_SANITIZE_THREAD=ON -DKORVANE_BUILD_BENCHMARKS=OFF -DKORVANE_BUILD_JUCE_HOST_TEST=OFF
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target korvane_tests_frame korvane_tests_vst3 korvane_tests_synth korvane_tests_vst2_threads
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target korvane_tests_frame korvane_tests_vst3 korvane_tests_synth korvane_tests_synth_alone korvane_tests_vst2_threads
 	TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L 'frame|vst3|synth|vst2threads'
 
 # Every libFuzzer target (clang, ASan and UBSan) on its seed corpus for FUZZ_SECONDS each.
