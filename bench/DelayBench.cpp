@@ -20,7 +20,7 @@ void BM_CStereoDelayFX(benchmark::State& state)
     double in = 0.0;
     double outL = 0.0;
     double outR = 0.0;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         for (int n = 0; n < kBlock; ++n)
         {

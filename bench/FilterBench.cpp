@@ -75,7 +75,7 @@ void runFilter(benchmark::State& state, const FilterBenchCase& c, bool updateEve
         modulation[n] = 24.0 * static_cast<double>(n) / kBlock;
     }
 
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         for (int n = 0; n < kBlock; ++n)
         {

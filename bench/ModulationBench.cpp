@@ -26,7 +26,7 @@ void BM_CLFO(benchmark::State& state)
     lfo.m_dBaseFreq = 5.0;
     lfo.update();
     lfo.start();
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
         for (int n = 0; n < kBlock; ++n)
             benchmark::DoNotOptimize(lfo.render(nullptr));
     reportPerSample(state);
@@ -43,7 +43,7 @@ void BM_CAdsrEnvelope(benchmark::State& state)
     env.setSustain(0.3);
     env.start();
     double biased = 0.0;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         for (int n = 0; n < kBlock; ++n)
             benchmark::DoNotOptimize(env.render(&biased));
@@ -59,7 +59,7 @@ void BM_CVoiceAmp(benchmark::State& state)
     double left = 0.0;
     double right = 0.0;
     double level = 0.0;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         for (int n = 0; n < kBlock; ++n)
         {

@@ -46,7 +46,7 @@ void renderOscillator(benchmark::State& state, unsigned waveform, bool withUpdat
     osc.update();
     osc.start();
     double mod = 0.0;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         for (int n = 0; n < kBlock; ++n)
         {

@@ -68,7 +68,7 @@ void processBench(benchmark::State& state, Patch patch)
     data.outputs = &out;
     data.inputEvents = &events;
     data.processContext = &context;
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         processor->process(data);
         benchmark::DoNotOptimize(left.data());

@@ -161,7 +161,10 @@ private:
     {
         for (int i = 0; i < count; ++i, ++m_count)
         {
-            const CPoint at((m_count % kColumns) * kCellWidth, (m_count / kColumns) * kCellHeight);
+            // Cells fill the grid row by row: the row is the whole number of full rows.
+            const int column = m_count % kColumns;
+            const int row = m_count / kColumns;
+            const CPoint at(column * kCellWidth, row * kCellHeight);
             m_frame->addView(make(CRect(at, CPoint(kCellWidth, kCellHeight)), i));
         }
     }
@@ -250,7 +253,7 @@ void BM_CFrame_DrawAll_150Controls(benchmark::State& state)
     CImageSurface surface(frame.getWidth(), frame.getHeight(), scale);
     // The first redraw loads the fonts; the editor's steady state is what counts.
     frame.drawAll(surface.context());
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         frame.drawAll(surface.context());
         benchmark::DoNotOptimize(surface.surface());

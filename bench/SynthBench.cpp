@@ -36,7 +36,7 @@ void renderSynth(benchmark::State& state, bool heavy)
     std::vector<float> l(kBlock), r(kBlock);
     float* outputs[2] = {l.data(), r.data()};
     s->onNoteOn(0, 48, 100);
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         s->renderBlock(nullptr, outputs, 2, kBlock);
         benchmark::DoNotOptimize(l.data());

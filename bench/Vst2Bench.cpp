@@ -74,7 +74,7 @@ void vst2Bench(benchmark::State& state, Patch patch)
 
     std::vector<float> left(static_cast<size_t>(block)), right(left.size());
     float* outputs[2] = {left.data(), right.data()};
-    for (auto _ : state)
+    for ([[maybe_unused]] auto _ : state)
     {
         effect->processReplacing(effect, nullptr, outputs, block);
         benchmark::DoNotOptimize(left.data());

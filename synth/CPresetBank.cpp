@@ -902,9 +902,10 @@ void CPresetBank::writeName(unsigned char* bytes, const char* nameText)
         while (nameLength > 0 && (static_cast<unsigned char>(nameText[nameLength]) & 0xC0) == 0x80)
             --nameLength;
     }
+    // The field is space-padded to its width and carries no terminating zero.
     std::memset(bytes, ' ', kNameBytes);
     if (nameLength > 0)
-        std::memcpy(bytes, nameText, nameLength);
+        std::memcpy(bytes, nameText, nameLength); // NOLINT(bugprone-not-null-terminated-result)
 }
 
 void CPresetBank::readRecord(const unsigned char* bytes, CQuorSynthControls& controls)

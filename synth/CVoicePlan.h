@@ -3,6 +3,7 @@
 #include "dsp/CInputMemo.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <tuple>
 
@@ -91,7 +92,7 @@ class CSettledInputs
 public:
     // Per oscillator, the inputs the voice writes as it renders: pulse width input, FM ratio,
     // pitch modulation.
-    using RenderedOscInputs = std::array<double, 3 * CVoicePlan::kOscillators>;
+    using RenderedOscInputs = std::array<double, std::size_t{3} * CVoicePlan::kOscillators>;
 
     void markInputsChanged()
     {

@@ -58,7 +58,7 @@ void Vst2Editor::close()
 {
     if (!m_view)
         return;
-    const IPtr<IPlugView> view = std::move(m_view);
+    const IPtr<IPlugView> view = m_view;
     m_view = nullptr;
     view->removed();
     view->setFrame(nullptr);

@@ -58,7 +58,9 @@ protected:
 TEST(SingleComponentEffectLifetimeTest, EveryInterfaceLeadsToTheOneObject)
 {
     ASSERT_EQ(TestEffect::s_liveCount, 0);
-    FUnknown* unknown = TestEffect::create(nullptr);
+    // Every reference is held, so that a failed assertion cannot leak the effect into the tests
+    // that follow and count it.
+    IPtr<FUnknown> unknown = owned(TestEffect::create(nullptr));
     ASSERT_EQ(TestEffect::s_liveCount, 1);
 
     struct Case
@@ -75,45 +77,47 @@ TEST(SingleComponentEffectLifetimeTest, EveryInterfaceLeadsToTheOneObject)
         {"IEditController2", IEditController2::iid},
         {"IConnectionPoint", IConnectionPoint::iid},
     };
-    FUnknown* identity = nullptr;
-    ASSERT_EQ(unknown->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&identity)),
-              kResultOk);
-    for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.name);
-        void* obj = nullptr;
-        ASSERT_EQ(unknown->queryInterface(c.iid, &obj), kResultOk);
-        ASSERT_NE(obj, nullptr);
-        auto* iface = static_cast<FUnknown*>(obj);
-        // Any interface answers for the same object: its FUnknown is the same pointer.
-        FUnknown* back = nullptr;
-        ASSERT_EQ(iface->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&back)), kResultOk);
-        EXPECT_EQ(back, identity);
-        back->release();
-        iface->release();
+        FUnknown* identity = nullptr;
+        ASSERT_EQ(unknown->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&identity)),
+                  kResultOk);
+        const IPtr<FUnknown> heldIdentity = owned(identity);
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            void* obj = nullptr;
+            ASSERT_EQ(unknown->queryInterface(c.iid, &obj), kResultOk);
+            ASSERT_NE(obj, nullptr);
+            const IPtr<FUnknown> iface = owned(static_cast<FUnknown*>(obj));
+            // Any interface answers for the same object: its FUnknown is the same pointer.
+            FUnknown* back = nullptr;
+            ASSERT_EQ(iface->queryInterface(FUnknown::iid, reinterpret_cast<void**>(&back)),
+                      kResultOk);
+            const IPtr<FUnknown> heldBack = owned(back);
+            EXPECT_EQ(back, identity);
+        }
+
+        void* obj = &obj;
+        EXPECT_EQ(unknown->queryInterface(IUnitInfo::iid, &obj), kNoInterface);
+        EXPECT_EQ(obj, nullptr);
     }
-
-    void* obj = &obj;
-    EXPECT_EQ(unknown->queryInterface(IUnitInfo::iid, &obj), kNoInterface);
-    EXPECT_EQ(obj, nullptr);
-
-    identity->release();
     EXPECT_EQ(TestEffect::s_liveCount, 1) << "references taken by queries were not balanced";
-    unknown->release();
+    unknown = nullptr;
     EXPECT_EQ(TestEffect::s_liveCount, 0) << "the last release must delete the effect";
 }
 
 TEST(SingleComponentEffectLifetimeTest, HeldInterfaceKeepsTheObjectAlive)
 {
-    FUnknown* unknown = TestEffect::create(nullptr);
-    IComponent* component = nullptr;
-    ASSERT_EQ(unknown->queryInterface(IComponent::iid, reinterpret_cast<void**>(&component)),
+    IPtr<FUnknown> unknown = owned(TestEffect::create(nullptr));
+    IComponent* queried = nullptr;
+    ASSERT_EQ(unknown->queryInterface(IComponent::iid, reinterpret_cast<void**>(&queried)),
               kResultOk);
-    unknown->release();
+    IPtr<IComponent> component = owned(queried);
+    unknown = nullptr;
     EXPECT_EQ(TestEffect::s_liveCount, 1);
     EXPECT_EQ(component->initialize(nullptr), kResultOk);
     EXPECT_EQ(component->terminate(), kResultOk);
-    component->release();
+    component = nullptr;
     EXPECT_EQ(TestEffect::s_liveCount, 0);
 }
 

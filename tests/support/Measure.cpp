@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstddef>
 
 namespace korvane::test
 {
@@ -72,7 +73,9 @@ double autocorrelationHz(const std::vector<double>& x, double sampleRate, double
             s += (x[i] - m) * (x[i + lag] - m);
         r[lag] = s / static_cast<double>(n - lag);
     }
-    const double best = *std::max_element(r.begin() + minLag, r.begin() + maxLag + 1);
+    const auto lagAt = [&r](std::size_t lag)
+    { return r.begin() + static_cast<std::ptrdiff_t>(lag); };
+    const double best = *std::max_element(lagAt(minLag), lagAt(maxLag + 1));
     // First local maximum that reaches 90 % of the best: avoids picking a multiple.
     for (std::size_t lag = minLag; lag <= maxLag; ++lag)
     {

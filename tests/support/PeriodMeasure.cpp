@@ -28,7 +28,9 @@ double periodicityHz(const std::vector<double>& x, double sampleRate, double min
     // The predicted lag is off by well under a lag at each stage; stay clear of the
     // neighbouring period's peak.
     const long window = std::max(1L, std::min(2L, static_cast<long>((period - 1.0) / 2.0)));
-    for (double k = 2.0; k * period + window + 1 < n / 2; k *= 2.0)
+    // Lags stay under half the samples, so that each correlation still sums over half of them.
+    const long maxLag = n / 2;
+    for (double k = 2.0; k * period + window + 1 < maxLag; k *= 2.0)
     {
         const auto predicted = static_cast<long>(std::lround(k * period));
         long best = predicted;

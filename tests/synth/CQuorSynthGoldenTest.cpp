@@ -135,7 +135,10 @@ void riff(Script& s)
     for (int k = 0; k < static_cast<int>(std::size(kBends)); ++k)
         s.at((6.2 + 0.2 * k) * kSixteenth, Kind::PitchBend, 0, kBends[k]);
     for (int k = 0; k <= 5; ++k)
-        s.at((1.5 + 2.0 * k) * kSixteenth, Kind::ModWheel, 0, 127 * k / 5);
+    {
+        const int wheel = 127 * k / 5; // a controller sends whole steps
+        s.at((1.5 + 2.0 * k) * kSixteenth, Kind::ModWheel, 0, wheel);
+    }
     s.note(3.8, 0.3, 43, 100);
 }
 
@@ -298,6 +301,8 @@ void glidingPerformance(Script& s, Draw& draw, double seconds)
 {
     randomPerformance(s, draw, seconds);
     const double changesEnd = 0.6 * seconds;
+    // Random steps, summed in floating point: the sums are the golden renders' event times.
+    // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
     for (double t = 0.0; t < changesEnd; t += draw.real(0.005, 0.04))
     {
         const uint32_t p = position(draw.chance(0.5) ? Id::m_FM2 : Id::m_FM3);
@@ -329,6 +334,8 @@ void lfoRejoinPerformance(Script& s, Draw& draw, double seconds)
         s.note(t, length, pitch, 100);
         t += length * draw.real(0.5, 1.0); // mostly legato: the restart lands mid-note
     }
+    // Random steps, summed in floating point: the sums are the golden renders' event times.
+    // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
     for (double t = 0.0; t < playEnd; t += draw.real(0.01, 0.08))
     {
         const int source = draw.integer(0, 2); // none, LFO 1, LFO 2
@@ -357,6 +364,8 @@ void pulseModulatedPerformance(Script& s, Draw& draw, double seconds)
             const double value = draw.unit();
             s.at(when, Kind::Automation, position(id), value);
         }
+    // Random steps, summed in floating point: the sums are the golden renders' event times.
+    // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter)
     for (double t = 0.0; t < changesEnd; t += draw.real(0.01, 0.06))
     {
         const int source = draw.integer(1, 6); // never none

@@ -55,7 +55,8 @@ TEST_F(CQuorSynthPresetTest, FirstPreparationCreatesTheBank)
     prepare();
     EXPECT_EQ(std::filesystem::file_size(bankPath()), 46800u);
     const auto bytes = korvane::test::readFileBytes(bankPath());
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[720 * 12])), "12 file error");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[std::size_t{720} * 12])),
+              "12 file error");
 }
 
 TEST_F(CQuorSynthPresetTest, SaveThenLoadRestoresTheControlsAndReportsThemInOrder)
@@ -229,7 +230,8 @@ TEST_F(CQuorSynthPresetTest, MaintenanceTextReinitialisesEveryRecord)
     EXPECT_EQ(probe().bank().name(5), "5 file error");
     const auto bytes = korvane::test::readFileBytes(bankPath());
     ASSERT_EQ(bytes.size(), 46800u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[720 * 5])), "5 file error");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bytes[std::size_t{720} * 5])),
+              "5 file error");
 }
 
 TEST_F(CQuorSynthPresetTest, EditorMessagesWithoutAFieldAndOnClose)

@@ -29,7 +29,7 @@ double noteHz(double note)
 
 double rmsOf(const std::vector<double>& x, std::size_t from, std::size_t to)
 {
-    return rms(std::vector<double>(x.begin() + from, x.begin() + to));
+    return rms(std::vector<double>(x.data() + from, x.data() + to));
 }
 
 // ---- Construction ------------------------------------------------------------------------
@@ -785,7 +785,7 @@ TEST_F(CQuorSynthModulationTest, LfoRateFollowsTempoAndNoteLength)
         set(Id::m_OSC1Lmodsc, 1);
         set(Id::m_OS1Lmamount, 1);
         synth->onNoteOn(0, 93, 100); // 1760 Hz carrier, far above the LFO
-        const auto out = render(44100 * 4);
+        const auto out = render(std::size_t{44100} * 4);
         // Level envelope from 4 ms RMS windows.
         constexpr std::size_t window = 176;
         std::vector<double> envelope;

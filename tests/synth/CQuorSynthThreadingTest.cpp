@@ -78,7 +78,8 @@ protected:
     void press(int controlId)
     {
         const QuorControlRow* row = findQuorControlById(controlId);
-        synth->setNormalized(row->position, false, synth->getNormalized(row->position) ? 0 : 1);
+        synth->setNormalized(row->position, false,
+                             synth->getNormalized(row->position) != 0.0f ? 0 : 1);
     }
 
     FakeSynthViews views;
@@ -332,7 +333,7 @@ protected:
             {
                 dialIn(model, who, save);
                 Record before{};
-                std::copy_n(initial.begin() + recordOf(who, save) * CPresetBank::kRecordBytes,
+                std::copy_n(initial.data() + recordOf(who, save) * CPresetBank::kRecordBytes,
                             before.size(), before.begin());
                 expected.emplace_back(recordOf(who, save),
                                       savedRecord(before, model, nameOf(who, save).c_str()));

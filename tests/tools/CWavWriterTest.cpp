@@ -20,6 +20,10 @@ struct WavContents
 {
     SF_INFO info{};
     std::vector<float> samples; // interleaved
+
+    // A frame's sample of one channel; past the end it throws instead of reading beyond.
+    float left(std::size_t frame) const { return samples.at(2 * frame); }
+    float right(std::size_t frame) const { return samples.at(2 * frame + 1); }
 };
 
 WavContents readWav(const std::string& path)
@@ -69,10 +73,10 @@ TEST(CWavWriterTest, WritesStereoFramesInEitherFormat)
         EXPECT_EQ(w.info.samplerate, 44100);
         EXPECT_EQ(w.info.format, SF_FORMAT_WAV | c.subtype);
         ASSERT_EQ(w.samples.size(), 2u * kFrames);
-        EXPECT_NEAR(w.samples[2 * 777], left[777], c.tolerance);
-        EXPECT_NEAR(w.samples[2 * 777 + 1], right[777], c.tolerance);
+        EXPECT_NEAR(w.left(777), left[777], c.tolerance);
+        EXPECT_NEAR(w.right(777), right[777], c.tolerance);
         // An integer file saturates an over instead of wrapping to the other sign.
-        EXPECT_GT(w.samples[2 * 100 + 1], 0.99f);
+        EXPECT_GT(w.right(100), 0.99f);
         std::filesystem::remove(path);
     }
 }
@@ -260,8 +264,8 @@ TEST(CWavWriterTest, AWriterDeclaredLongWritesRf64)
     EXPECT_EQ(w.info.format, SF_FORMAT_RF64 | SF_FORMAT_FLOAT);
     EXPECT_EQ(w.info.frames, 3000);
     ASSERT_EQ(w.samples.size(), 6000u);
-    EXPECT_EQ(w.samples[2 * 1234], left[1234]);
-    EXPECT_EQ(w.samples[2 * 1234 + 1], right[1234]);
+    EXPECT_EQ(w.left(1234), left[1234]);
+    EXPECT_EQ(w.right(1234), right[1234]);
 
     // A short render stays a plain WAV file.
     CWavWriter shortWriter(path.string(), 48000, SampleFormat::Pcm24, 48000);

@@ -549,7 +549,7 @@ TEST_F(KorvaneRenderTest, A24BitRenderBeyondFullScaleSaysHowMuchWasClipped)
         std::vector<std::string> args = {midi.string(), "-o",  file(name).string(), "--tail", "0.5",
                                          "--format",    format};
         args.insert(args.end(), patch.begin(), patch.end());
-        const ToolRun r = run(args);
+        ToolRun r = run(args); // not const: returned by moving
         EXPECT_EQ(r.exitCode, 0) << name << ": " << r.err;
         return r;
     };

@@ -113,8 +113,10 @@ public:
         std::vector<VstEvent*> pointers;
         for (auto& e : events)
             pointers.push_back(reinterpret_cast<VstEvent*>(&e));
-        std::vector<char> storage(offsetof(VstEvents, events) +
-                                  sizeof(VstEvent*) * std::max<std::size_t>(pointers.size(), 2));
+        // The list ends in its array of event pointers, of two at the least.
+        const std::size_t slots = std::max<std::size_t>(pointers.size(), 2);
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the array holds pointers
+        std::vector<char> storage(offsetof(VstEvents, events) + sizeof(VstEvent*) * slots);
         auto* list = reinterpret_cast<VstEvents*>(storage.data());
         list->numEvents = static_cast<int32_t>(pointers.size());
         std::copy(pointers.begin(), pointers.end(), list->events);
@@ -270,6 +272,7 @@ TEST(Vst2WrapperTest, AudioPathAllocatesNothing)
     std::vector<VstEvent*> pointers;
     for (auto& e : events)
         pointers.push_back(reinterpret_cast<VstEvent*>(&e));
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the list ends in an array of pointers
     std::vector<char> storage(offsetof(VstEvents, events) + sizeof(VstEvent*) * pointers.size());
     auto* list = reinterpret_cast<VstEvents*>(storage.data());
     list->numEvents = static_cast<int32_t>(pointers.size());

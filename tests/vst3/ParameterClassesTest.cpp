@@ -67,16 +67,25 @@ VoltOctaveParameter makeVoltOctave(double minPlain = 20.0, double maxPlain = 200
 
 TEST(FastMathTest, TracksTheExactFunctionsClosely)
 {
+    // Eight decades, 1e-3 to 1e5, about 1 % apart.
     double worstLog = 0.0;
-    for (double x = 1e-3; x < 1e5; x *= 1.01)
+    constexpr int kLogSteps = 1850;
+    for (int k = 0; k < kLogSteps; ++k)
+    {
+        const double x = std::pow(10.0, -3.0 + 8.0 * k / kLogSteps);
         worstLog =
             std::max(worstLog, std::abs(Deva2DEV3::fastLog2(static_cast<float>(x)) - std::log2(x)));
+    }
     EXPECT_LT(worstLog, 2e-4);
 
+    // -30 to 30 in hundredths.
     double worstPow = 0.0;
-    for (double p = -30.0; p < 30.0; p += 0.01)
+    for (int k = -3000; k < 3000; ++k)
+    {
+        const double p = k / 100.0;
         worstPow = std::max(
             worstPow, std::abs(Deva2DEV3::fastPow2(static_cast<float>(p)) / std::exp2(p) - 1));
+    }
     EXPECT_LT(worstPow, 1e-4);
 }
 
@@ -151,8 +160,9 @@ TEST(LogParameterTest, MapsBothWaysOverTwoPointFourDecades)
 TEST(LogParameterTest, RoundTripsAcrossTheRange)
 {
     const LogParameter p = makeLog(-24.0, 24.0);
-    for (double n = 0.004; n <= 1.0; n += 0.0125)
+    for (int k = 0; k < 80; ++k)
     {
+        const double n = 0.004 + 0.0125 * k;
         SCOPED_TRACE(n);
         EXPECT_NEAR(p.toNormalized(p.toPlain(n)), n, 2e-6 + n * 1e-5);
     }
@@ -281,8 +291,9 @@ TEST(LinearParameterTest, ShowsWhatPrintfShowsForValuesInRange)
     {
         LinearParameter p = makeLinear(r.minPlain, r.maxPlain, r.minPlain);
         p.setPrecision(r.precision);
-        for (double n = 0.0; n <= 1.0; n += 1.0 / 64.0)
+        for (int k = 0; k <= 64; ++k)
         {
+            const double n = k / 64.0;
             char expected[64];
             std::snprintf(expected, sizeof expected, "%.*lf", r.precision, p.toPlain(n));
             SCOPED_TRACE(expected);
@@ -379,8 +390,9 @@ TEST(VoltOctaveParameterTest, EqualHostStepsAreEqualRatios)
 {
     const VoltOctaveParameter p = makeVoltOctave(20.0, 20000.0);
     // Three decades over the full travel: each tenth is a factor of 10^0.3.
-    for (double n = 0.0; n < 0.85; n += 0.1)
+    for (int k = 0; k <= 8; ++k)
     {
+        const double n = k / 10.0;
         SCOPED_TRACE(n);
         EXPECT_NEAR(p.toPlain(n + 0.1) / p.toPlain(n), std::pow(10.0, 0.3), 2e-3);
     }

@@ -64,7 +64,7 @@ FileStamp stamp(const std::string& path)
 TEST(ProcessorRealtimeTest, AnInstanceAt96kHzHoldsUnder4MBAndActivationKeepsTheDelayLines)
 {
     constexpr std::size_t kHeapLimit = 4u << 20;
-    constexpr std::size_t kOneDelayLine = 2 * 96000 * sizeof(double);
+    constexpr std::size_t kOneDelayLine = sizeof(double) * 2 * 96000;
     AllocationCounter whole;
     auto* processor = new Deva2DEV3::Processor(&korvane::test::makeQuorSynth);
     ASSERT_EQ(processor->initialize(nullptr), kResultOk);

@@ -469,7 +469,7 @@ TEST(ProcessorEventTest, ANoteOffBehindAStrayEventDoesNotLeaveTheNoteSounding)
     host.render(4800);
     host.events.noteOn(500, 60, 1.0f).noteOff(10, 60, 0.0f); // a stray offset, then the release
     host.process(64);
-    const std::vector<double> tail = host.render(48000 * 3); // past the 2 s release
+    const std::vector<double> tail = host.render(std::size_t{48000} * 3); // past the 2 s release
     EXPECT_LT(korvane::test::rms(tail, tail.size() - 4800), 1e-4);
 }
 

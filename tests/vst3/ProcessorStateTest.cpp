@@ -134,7 +134,7 @@ TEST(ProcessorStateTest, ShortStreamsKeepWhatWasRead)
         ProcessorHost host(&makeTwoControls);
         plugIn(host).whole = 9;
         plugIn(host).fraction = 0.9;
-        const Bytes stream(kInitialStream.begin(), kInitialStream.begin() + c.length);
+        const Bytes stream(kInitialStream.data(), kInitialStream.data() + c.length);
         EXPECT_EQ(host.setState(stream), kResultFalse);
         EXPECT_EQ(host.setState(stream, true), kResultFalse);
         host.process(16);

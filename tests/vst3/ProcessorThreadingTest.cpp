@@ -145,7 +145,7 @@ TEST(ProcessorThreadingTest, WithProcessingStoppedAStateAppliesAtOnce)
     std::mt19937 random(7);
     const Bytes state = randomState(random);
     ASSERT_EQ(host.setState(state), kResultOk);
-    const Bytes expected = state;
+    const Bytes& expected = state;
     // A smoothed control is stored at once; it glides there while the synth renders.
     const QuorControlRow& fm = *findQuorControlById(QuorControlId::m_FM2);
     ASSERT_TRUE(fm.smoothed);

@@ -35,7 +35,7 @@ mode_t newFileMode()
 
 std::int64_t bytesPerFrame(SampleFormat format)
 {
-    return 2 * (format == SampleFormat::Pcm24 ? 3 : 4);
+    return std::int64_t{2} * (format == SampleFormat::Pcm24 ? 3 : 4);
 }
 
 WavContainer containerFor(std::int64_t frames, SampleFormat format)
@@ -134,13 +134,14 @@ void CWavWriter::write(const float* left, const float* right, int frames)
     for (int done = 0; done < frames;)
     {
         const int n = std::min(kChunkFrames, frames - done);
+        float* out = m_interleaved;
         for (int i = 0; i < n; ++i)
         {
-            m_interleaved[2 * i] = left[done + i];
-            m_interleaved[2 * i + 1] = right[done + i];
+            *out++ = left[done + i];
+            *out++ = right[done + i];
         }
         if (m_format == SampleFormat::Pcm24)
-            m_clipped += std::count_if(m_interleaved, m_interleaved + 2 * n,
+            m_clipped += std::count_if(m_interleaved, out,
                                        [](float x)
                                        { return std::isfinite(x) && std::fabs(x) > kFullScale; });
         if (sf_writef_float(m_file, m_interleaved, n) != n)

@@ -310,7 +310,7 @@ TEST(Vst2RenderTest, NoteStartsAtItsDeltaFrame)
     instance.start();
     constexpr int32_t kDelta = 37;
     const auto note = instance.render(20, {{2, {noteOn(kDelta, 69, 127)}}});
-    const std::size_t onset = static_cast<std::size_t>(2 * kBlock + kDelta);
+    const std::size_t onset = 2 * static_cast<std::size_t>(kBlock) + kDelta;
     for (std::size_t s = 0; s < onset; ++s)
         ASSERT_EQ(note[s], 0.0) << "sound at frame " << s << ", before the note";
     EXPECT_GT(measure::peak(note, onset), 0.0);
@@ -334,7 +334,7 @@ TEST(Vst2RenderTest, PitchBendTakesEffectAtItsFrame)
         bent.render(blocks, {{0, {noteOn(0, 69, 100)}}, {bendBlock, {pitchBend(kDelta, 16383)}}});
 
     // Everything before the bend's frame is the same sound, sample for sample.
-    const std::size_t bendFrame = static_cast<std::size_t>(bendBlock * kBlock + kDelta);
+    const std::size_t bendFrame = static_cast<std::size_t>(bendBlock) * kBlock + kDelta;
     for (std::size_t s = 0; s < bendFrame; ++s)
         ASSERT_EQ(output[s], reference[s]) << "frame " << s << ", before the bend";
     bool differs = false;
