@@ -6,6 +6,7 @@
 #include "ProcessorHost.h"
 
 #include "platform/vst3/Utf16.h"
+#include "platform/vst3/host/OwnInterface.h"
 #include "platform/vstgui/CFrameDriver.h"
 #include "platform/vstgui/VST3Editor.h"
 
@@ -61,11 +62,8 @@ public:
     }
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
     {
-        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IComponentHandler::iid,
-                        Steinberg::Vst::IComponentHandler)
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        return korvane::vst3host::queryOwnInterface<Steinberg::Vst::IComponentHandler>(this, iid,
+                                                                                       obj);
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }

@@ -6,6 +6,8 @@
 // back into it while it holds the lock is written down (the real host deadlocks there), and so
 // is a call from a thread other than its UI thread.
 
+#include "platform/vst3/host/OwnInterface.h"
+
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 
 #include <functional>
@@ -82,11 +84,8 @@ public:
 
     tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override
     {
-        QUERY_INTERFACE(iid, obj, Steinberg::FUnknown::iid, Steinberg::Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, obj, Steinberg::Vst::IComponentHandler::iid,
-                        Steinberg::Vst::IComponentHandler)
-        *obj = nullptr;
-        return Steinberg::kNoInterface;
+        return korvane::vst3host::queryOwnInterface<Steinberg::Vst::IComponentHandler>(this, iid,
+                                                                                       obj);
     }
     Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
     Steinberg::uint32 PLUGIN_API release() override { return 1; }

@@ -6,6 +6,7 @@
 #include "x11/X11TestHost.h"
 #include "x11/XvfbServer.h"
 
+#include "platform/vst3/host/OwnInterface.h"
 #include "platform/vst3/sdk/VirtualKeyCodes.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -80,10 +81,7 @@ public:
     tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
     {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
-        QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
-        *obj = nullptr;
-        return kNoInterface;
+        return korvane::vst3host::queryOwnInterface<Vst::IComponentHandler>(this, iid, obj);
     }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }

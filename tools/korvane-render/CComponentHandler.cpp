@@ -1,5 +1,7 @@
 #include "tools/korvane-render/CComponentHandler.h"
 
+#include "platform/vst3/host/OwnInterface.h"
+
 namespace korvane::render
 {
 
@@ -30,10 +32,7 @@ tresult PLUGIN_API CComponentHandler::restartComponent(int32)
 
 tresult PLUGIN_API CComponentHandler::queryInterface(const TUID iid, void** obj)
 {
-    QUERY_INTERFACE(iid, obj, FUnknown::iid, Vst::IComponentHandler)
-    QUERY_INTERFACE(iid, obj, Vst::IComponentHandler::iid, Vst::IComponentHandler)
-    *obj = nullptr;
-    return kNoInterface;
+    return vst3host::queryOwnInterface<Vst::IComponentHandler>(this, iid, obj);
 }
 
 } // namespace korvane::render
